@@ -1,0 +1,36 @@
+# Fuzz targets. Each target defines LLVMFuzzerTestOneInput.
+#  - Built with clang and KELBRA_FUZZ=ON: a libFuzzer binary, which ctest runs for
+#    KELBRA_FUZZ_SECONDS on a copy of its seed corpus (label "fuzz").
+#  - Otherwise: the same entry point linked with a replay driver that feeds it
+#    every seed file, so the seeds (and every regression input) run in the
+#    ordinary sanitizer build too (label "unit").
+option(KELBRA_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+set(KELBRA_FUZZ_SECONDS 20 CACHE STRING "How long ctest runs each fuzzer")
+
+if(KELBRA_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "KELBRA_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+endif()
+add_custom_target(fuzzers)
+
+# kelbra_add_fuzzer(name SOURCES ... [DEPS ...] CORPUS dir)
+function(kelbra_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kelbra_warnings)
+  add_dependencies(fuzzers ${name})
+  if(KELBRA_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS}
+                     -DWORK=${work} -DSECONDS=${KELBRA_FUZZ_SECONDS}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+    set_tests_properties(${name} PROPERTIES LABELS fuzz)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS unit)
+  endif()
+endfunction()

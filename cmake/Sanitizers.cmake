@@ -1,0 +1,10 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer for the test build. They are
+# applied to every target, the dlopen()ed handler libraries included, so that a
+# fault inside a handler is caught like any other.
+option(KELBRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(KELBRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
