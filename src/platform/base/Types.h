@@ -43,3 +43,11 @@ using PROPID = std::uint32_t;
 #ifndef FALSE
 #    define FALSE 0
 #endif
+
+// A kernel object (file, event, thread, mapping, find handle, ...). The system
+// layer owns what it points to; INVALID_HANDLE_VALUE marks a failed open.
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+// The longest path the platform's fixed buffers hold, terminator included.
+constexpr std::size_t MAX_PATH = 260;
