@@ -1,0 +1,179 @@
+// Encoder output decodes back to the input: across a table of inputs chosen for
+// the format's edges, at every level, and whatever the chunk sizes the codec is
+// fed with.
+#include "Deflate64TestSupport.h"
+
+#include "handlers/codecs/deflate64/Deflate64Decoder.h"
+#include "handlers/codecs/deflate64/Deflate64Encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Deflate64;
+using namespace Deflate64Test;
+
+namespace {
+
+struct SInput {
+    char const* name;
+    std::function<Bytes()> make;
+    // When set, the compressed stream must be smaller than this, which shows
+    // the encoder used what the input is there to exercise.
+    std::size_t maxCompressed;
+};
+
+std::vector<SInput> const& Inputs()
+{
+    static std::vector<SInput> const inputs {
+        { "Empty", [] { return Bytes {}; }, 8 },
+        { "OneByte", [] { return Bytes { 0x5A }; }, 0 },
+        { "AllByteValues", [] { Bytes b(256); for (unsigned i = 0; i < 256; ++i) b[i] = static_cast<std::uint8_t>(i); return b; }, 0 },
+        // Longer than Deflate's longest match: one Deflate64 length-285 match.
+        { "RunOf1000", [] { return Bytes(1000, 'a'); }, 12 },
+        // Longer than Deflate64's longest match (65538): several long matches.
+        { "RunOf200000", [] { return Bytes(200000, 0); }, 40 },
+        { "Text", [] { return Text(300000, 1); }, 0 },
+        // Incompressible: stored blocks.
+        { "Random", [] { return RandomBytes(100000, 2); }, 100000 + 100 },
+        // Repeats only Deflate64's distance codes 30 (32769..49152) and 31
+        // (49153..65536) reach; the limit is met only if the repeat is coded as matches.
+        { "RepeatAtDistance32769", [] { return RepeatAtDistance(32769, 8000, 3); }, 32769 + 600 },
+        { "RepeatAtDistance40000", [] { return RepeatAtDistance(40000, 20000, 4); }, 40000 + 600 },
+        { "RepeatAtDistance60000", [] { return RepeatAtDistance(60000, 5000, 5); }, 60000 + 600 },
+        { "RepeatAtDistance65536", [] { return RepeatAtDistance(65536, 3000, 6); }, 65536 + 600 },
+        // Sizes around the window and the encoder's 256 KiB input buffer.
+        { "Text65535", [] { return Text(65535, 7); }, 0 },
+        { "Text65536", [] { return Text(65536, 8); }, 0 },
+        { "Text65537", [] { return Text(65537, 9); }, 0 },
+        { "Mixed262145", [] { return Mixed(262145, 10); }, 0 },
+        // Many blocks of all three types, several moves of both windows.
+        { "Mixed1200000", [] { return Mixed(1200000, 11); }, 0 },
+    };
+    return inputs;
+}
+
+class RoundTripAtLevel : public testing::TestWithParam<int> { };
+
+TEST_P(RoundTripAtLevel, EveryInputComesBack)
+{
+    int const level = GetParam();
+    for (SInput const& input : Inputs()) {
+        Bytes const original = input.make();
+        Bytes stream;
+        ASSERT_TRUE(CDeflate64Encoder::EncodeAll(original, stream, level)) << input.name;
+        Bytes decoded;
+        std::size_t used = 0;
+        EError const error = CDeflate64Decoder::DecodeAll(stream, decoded, original.size(), EVariant::Deflate64, &used);
+        ASSERT_EQ(error, EError::None) << input.name << ": " << Describe(error);
+        EXPECT_EQ(used, stream.size()) << input.name;
+        EXPECT_TRUE(decoded == original) << input.name;
+        if (input.maxCompressed != 0) {
+            EXPECT_LT(stream.size(), input.maxCompressed) << input.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RoundTripAtLevel, testing::Range(1, 10));
+
+TEST(Deflate64RoundTrip, ChunkSizesDoNotChangeTheResult)
+{
+    Bytes const original = Mixed(300000, 21);
+    struct SChunks {
+        std::size_t in;
+        std::size_t out;
+    } const chunks[] = { { 1, 1 }, { 7, 13 }, { 65536, 65536 }, { original.size(), 1 << 20 } };
+    for (int level : { 1, 6, 9 }) {
+        for (SChunks const encodeChunks : chunks) {
+            Bytes const stream = EncodeInChunks(original, level, encodeChunks.in, encodeChunks.out);
+            for (SChunks const decodeChunks : chunks) {
+                SDecodeResult const result = DecodeInChunks(stream, EVariant::Deflate64, decodeChunks.in, decodeChunks.out);
+                ASSERT_EQ(result.status, EStatus::StreamEnd) << Describe(result.error);
+                EXPECT_EQ(result.inUsed, stream.size());
+                ASSERT_TRUE(result.output == original)
+                    << "level " << level << ", encoded in " << encodeChunks.in << "/" << encodeChunks.out
+                    << ", decoded in " << decodeChunks.in << "/" << decodeChunks.out;
+            }
+        }
+    }
+}
+
+TEST(Deflate64RoundTrip, NiceLengthExtremesStillRoundTrip)
+{
+    Bytes const original = Mixed(200000, 31);
+    for (std::uint32_t niceLength : { 1u, 3u, 257u, 65538u, 1000000u }) {
+        for (int level : { 1, 9 }) {
+            Bytes stream;
+            ASSERT_TRUE(CDeflate64Encoder::EncodeAll(original, stream, level, niceLength));
+            Bytes decoded;
+            ASSERT_EQ(CDeflate64Decoder::DecodeAll(stream, decoded, original.size(), EVariant::Deflate64), EError::None);
+            EXPECT_TRUE(decoded == original) << "nice length " << niceLength << ", level " << level;
+        }
+    }
+}
+
+TEST(Deflate64RoundTrip, HigherLevelsCompressBetter)
+{
+    Bytes const original = Mixed(400000, 41);
+    Bytes fast, best;
+    ASSERT_TRUE(CDeflate64Encoder::EncodeAll(original, fast, 1));
+    ASSERT_TRUE(CDeflate64Encoder::EncodeAll(original, best, 9));
+    EXPECT_LT(best.size(), fast.size());
+}
+
+TEST(Deflate64RoundTrip, ResetStartsAFreshIdenticalStream)
+{
+    Bytes const first = Mixed(150000, 51);
+    Bytes const second = Text(90000, 52);
+    CDeflate64Encoder reused(6);
+    auto encode = [](CDeflate64Encoder& encoder, Bytes const& input) {
+        Bytes out(input.size() + 1024);
+        std::size_t used = 0, produced = 0;
+        EStatus const status = encoder.Encode(input.data(), input.size(), &used, out.data(), out.size(), &produced, EFlush::Finish);
+        EXPECT_EQ(status, EStatus::StreamEnd);
+        EXPECT_EQ(used, input.size());
+        out.resize(produced);
+        return out;
+    };
+    encode(reused, first);
+    reused.Reset();
+    Bytes const again = encode(reused, second);
+    CDeflate64Encoder fresh(6);
+    EXPECT_TRUE(again == encode(fresh, second));
+}
+
+TEST(Deflate64RoundTrip, CallsAfterTheEndChangeNothing)
+{
+    Bytes const input = Text(5000, 61);
+    CDeflate64Encoder encoder(6);
+    Bytes out(10000);
+    std::size_t used = 0, produced = 0;
+    ASSERT_EQ(encoder.Encode(input.data(), input.size(), &used, out.data(), out.size(), &produced, EFlush::Finish),
+              EStatus::StreamEnd);
+    std::size_t moreUsed = 1, moreProduced = 1;
+    EXPECT_EQ(encoder.Encode(input.data(), input.size(), &moreUsed, out.data(), out.size(), &moreProduced, EFlush::Finish),
+              EStatus::StreamEnd);
+    EXPECT_EQ(moreUsed, 0u);
+    EXPECT_EQ(moreProduced, 0u);
+}
+
+TEST(Deflate64RoundTrip, EncoderWaitsForInputUntilFinish)
+{
+    Bytes const input = Text(1000, 71);
+    CDeflate64Encoder encoder(6);
+    Bytes out(4096);
+    std::size_t used = 0, produced = 0;
+    EXPECT_EQ(encoder.Encode(input.data(), input.size(), &used, out.data(), out.size(), &produced, EFlush::None),
+              EStatus::NeedInput);
+    EXPECT_EQ(used, input.size());
+    std::size_t finishUsed = 0, finishProduced = 0;
+    ASSERT_EQ(encoder.Encode(nullptr, 0, &finishUsed, out.data() + produced, out.size() - produced, &finishProduced,
+                             EFlush::Finish),
+              EStatus::StreamEnd);
+    out.resize(produced + finishProduced);
+    Bytes decoded;
+    ASSERT_EQ(CDeflate64Decoder::DecodeAll(out, decoded, input.size(), EVariant::Deflate64), EError::None);
+    EXPECT_TRUE(decoded == input);
+}
+
+}
