@@ -4,7 +4,8 @@
 // The buffer rules are part of the contract other code relies on: an empty string
 // starts with 16 slots, a string made from one character with 2, a string made
 // from text or copied with exactly length + 1; assignment resizes the buffer to
-// exactly the source length + 1; appending grows by a delta of 4, 16 or half the
+// exactly the source length + 1 (moving a string only takes over its buffer when
+// that buffer already has this size); appending grows by a delta of 4, 16 or half the
 // capacity (see Grow). Indices and counts are signed 32-bit and out-of-range
 // values are cut to the valid range instead of failing. Allocation failure throws
 // std::bad_alloc, as does a string that would outgrow 32-bit sizes.
@@ -24,6 +25,7 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 template<typename T>
 class CStringBase {
@@ -45,15 +47,15 @@ public:
     // Copies `count` characters (which may include zeros) from `chars`.
     CStringBase(const T* chars, int count) { InitFrom(chars, std::max(count, 0)); }
     CStringBase(CStringBase const& other) { InitFrom(other.m_chars, other.m_length); }
-    // Leaves `other` without a buffer (capacity 0); it stays usable as an empty string.
-    CStringBase(CStringBase&& other) noexcept
-        : m_chars(other.m_chars)
-        , m_length(other.m_length)
-        , m_capacity(other.m_capacity)
+    // Takes over the buffer of `other` when it has exactly the slots a copy would
+    // get, which leaves `other` without a buffer (capacity 0, usable as an empty
+    // string); otherwise copies, so that the sizing rules hold either way.
+    CStringBase(CStringBase&& other)
     {
-        other.m_chars = nullptr;
-        other.m_length = 0;
-        other.m_capacity = 0;
+        if (other.HasExactSlots())
+            TakeBuffer(other);
+        else
+            InitFrom(other.Ptr(), other.m_length);
     }
     ~CStringBase() { delete[] m_chars; }
 
@@ -68,16 +70,15 @@ public:
             AssignChars(other.m_chars, other.m_length);
         return *this;
     }
-    CStringBase& operator=(CStringBase&& other) noexcept
+    CStringBase& operator=(CStringBase&& other)
     {
-        if (this != &other) {
+        if (this == &other)
+            return *this;
+        if (other.HasExactSlots()) {
             delete[] m_chars;
-            m_chars = other.m_chars;
-            m_length = other.m_length;
-            m_capacity = other.m_capacity;
-            other.m_chars = nullptr;
-            other.m_length = 0;
-            other.m_capacity = 0;
+            TakeBuffer(other);
+        } else {
+            AssignChars(other.m_chars, other.m_length);
         }
         return *this;
     }
@@ -290,6 +291,15 @@ private:
     };
 
     int ClampIndex(int index) const { return std::clamp(index, 0, m_length); }
+
+    bool HasExactSlots() const { return m_chars && m_capacity == m_length + 1; }
+
+    void TakeBuffer(CStringBase& other)
+    {
+        m_chars = std::exchange(other.m_chars, nullptr);
+        m_length = std::exchange(other.m_length, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
 
     // Slots for `length` characters plus the terminator, refusing sizes beyond
     // the signed 32-bit slot count.
