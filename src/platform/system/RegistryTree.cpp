@@ -14,12 +14,12 @@
 // trailing backslash.
 #include "platform/system/RegistryTree.h"
 
+#include "platform/base/CharMapping.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/Registry.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 
 namespace {
 
@@ -32,12 +32,7 @@ constexpr std::size_t kHexBytesPerLine = 25;
 constexpr std::wstring_view kHeader = L"Windows Registry Editor Version 5.00";
 constexpr std::wstring_view kRootNames[kRegistryRootCount] = { L"HKEY_CLASSES_ROOT", L"HKEY_CURRENT_USER" };
 
-wchar_t Fold(wchar_t c)
-{
-    if (c >= L'a' && c <= L'z')
-        return static_cast<wchar_t>(c - L'a' + L'A');
-    return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-}
+wchar_t Fold(wchar_t c) { return CharUpperChar(c); }
 
 template<typename T>
 auto LowerBoundByName(std::vector<T>& items, std::wstring_view name, std::wstring_view (*nameOf)(T const&))
