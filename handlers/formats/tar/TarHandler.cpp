@@ -1,0 +1,265 @@
+// The Tar handler: opening, item properties, extraction, entry points. Writing
+// is in TarUpdate.cpp.
+#include "handlers/formats/tar/TarHandler.h"
+
+#include "folders/ItemProperty.h"
+#include "handlers/formats/tar/TarHeader.h"
+#include "handlers/formats/tar/TarReader.h"
+#include "handlers/kit/FormatExports.h"
+#include "handlers/kit/Guarded.h"
+#include "handlers/kit/ItemErrors.h"
+#include "handlers/kit/MemoryStreams.h"
+#include "handlers/kit/PosixAttributes.h"
+#include "handlers/kit/PropertyValues.h"
+#include "handlers/kit/StreamUtils.h"
+#include "handlers/kit/Utf8Text.h"
+
+#include <unordered_map>
+
+namespace {
+
+// The name a hard link refers to, compared without a leading "./" or trailing '/'.
+std::string_view LinkKey(std::string_view name)
+{
+    while (name.size() >= 2 && name[0] == '.' && name[1] == '/')
+        name.remove_prefix(2);
+    while (!name.empty() && name.back() == '/')
+        name.remove_suffix(1);
+    return name;
+}
+
+UInt32 PosixTypeBits(CTarItem const& item)
+{
+    if (item.IsFolder())
+        return kPosixTypeFolder;
+    switch (item.type) {
+    case TarType::kSymbolicLink:
+        return kPosixTypeSymbolicLink;
+    case TarType::kCharacterDevice:
+        return 0020000;
+    case TarType::kBlockDevice:
+        return 0060000;
+    case TarType::kFifo:
+        return 0010000;
+    default:
+        return kPosixTypeFile;
+    }
+}
+
+std::wstring ItemPath(CTarItem const& item)
+{
+    std::wstring path = Utf8ToWide(item.name);
+    for (wchar_t& c : path) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    while (path.size() > 1 && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
+HRESULT SetUnixTime(PROPVARIANT* value, std::optional<CUnixTime> const& time)
+{
+    if (time) {
+        if (auto fileTime = FileTimeFromUnix(time->seconds, time->nanoseconds))
+            return PropSetFileTime(value, *fileTime);
+    }
+    return PropClear(value);
+}
+
+}
+
+HRESULT CTarHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProgress* callback)
+{
+    return Guarded([&]() -> HRESULT {
+        Close();
+        if (!stream)
+            return E_INVALIDARG;
+        UInt64 length = 0;
+        RINOK(GetStreamLength(stream, &length));
+        std::vector<CTarItem> items;
+        bool damaged = false;
+        HRESULT const result = ReadTarItems(stream, length, callback, items, damaged);
+        if (result != S_OK)
+            return result;
+        // Nothing readable before the damage: not an archive this handler can show.
+        if (damaged && items.empty())
+            return S_FALSE;
+        m_stream = stream;
+        m_length = length;
+        m_items = std::move(items);
+        m_damaged = damaged;
+        ResolveHardLinks();
+        return S_OK;
+    });
+}
+
+void CTarHandler::ResolveHardLinks()
+{
+    std::unordered_map<std::string_view, UInt32> lastFile;
+    for (UInt32 i = 0; i < m_items.size(); ++i) {
+        CTarItem& item = m_items[i];
+        if (item.type == TarType::kHardLink) {
+            auto found = lastFile.find(LinkKey(item.linkName));
+            if (found != lastFile.end()) {
+                item.linkTarget = found->second;
+                item.size = m_items[found->second].size;
+            } else {
+                item.size = item.linkName.size();
+            }
+        } else if (item.HasFileData()) {
+            lastFile[LinkKey(item.name)] = i;
+        }
+    }
+}
+
+HRESULT CTarHandler::Close()
+{
+    m_stream.Release();
+    m_items.clear();
+    m_length = 0;
+    m_damaged = false;
+    return S_OK;
+}
+
+HRESULT CTarHandler::GetItemCount(UInt32* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = static_cast<UInt32>(m_items.size());
+    return S_OK;
+}
+
+HRESULT CTarHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIANT* value)
+{
+    return Guarded([&]() -> HRESULT {
+        if (index >= m_items.size())
+            return E_INVALIDARG;
+        CTarItem const& item = m_items[index];
+        switch (id) {
+        case kpidPath:
+            return PropSetString(value, ItemPath(item));
+        case kpidIsFolder:
+            return PropSetBool(value, item.IsFolder());
+        case kpidSize:
+            return PropSetUInt64(value, item.IsFolder() ? 0 : item.size);
+        case kpidPackedSize:
+            return PropSetUInt64(value, RoundUpToBlock(item.packedSize));
+        case kpidAttributes:
+            return PropSetUInt32(value, AttributesFromPosixMode(PosixTypeBits(item) | item.mode, item.IsFolder()));
+        case kpidWriteTime:
+            return SetUnixTime(value, item.writeTime);
+        case kpidAccessTime:
+            return SetUnixTime(value, item.accessTime);
+        case kpidUser:
+            return item.user.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.user));
+        case kpidGroup:
+            return item.group.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.group));
+        case kpidEncrypted:
+            return PropSetBool(value, false);
+        case kpidComment:
+            // Where a link points is worth showing; it is not extracted as a link.
+            return item.IsLink() ? PropSetString(value, Utf8ToWide(item.linkName)) : PropClear(value);
+        default:
+            return PropClear(value);
+        }
+    });
+}
+
+HRESULT CTarHandler::GetArchiveProperty(PROPID, PROPVARIANT* value)
+{
+    return PropClear(value);
+}
+
+HRESULT CTarHandler::ProduceSparseData(CTarItem const& item, COutputSink& sink)
+{
+    // The map must describe ordered, non-overlapping stretches inside the file
+    // whose lengths add up to the stored data.
+    UInt64 position = 0;
+    UInt64 stored = 0;
+    for (auto const& entry : item.sparseMap) {
+        if (entry.offset < position || entry.offset > item.size || entry.size > item.size - entry.offset)
+            return kDataErrorResult;
+        position = entry.offset + entry.size;
+        stored += entry.size;
+    }
+    if (stored != item.packedSize)
+        return kDataErrorResult;
+    CComPtr<ISeekReadStream> data = new CSubReadStream(m_stream, item.dataOffset, item.packedSize);
+    position = 0;
+    for (auto const& entry : item.sparseMap) {
+        RINOK(sink.WriteZeros(entry.offset - position));
+        UInt64 copied = 0;
+        RINOK(CopyToSink(data, sink, entry.size, &copied));
+        if (copied != entry.size)
+            return kDataErrorResult;
+        position = entry.offset + entry.size;
+    }
+    return sink.WriteZeros(item.size - position);
+}
+
+HRESULT CTarHandler::ProduceData(CTarItem const& item, COutputSink& sink)
+{
+    if (item.IsFolder())
+        return S_OK;
+    if (item.type == TarType::kHardLink && item.linkTarget)
+        return ProduceData(m_items[*item.linkTarget], sink);
+    if (item.IsLink())
+        return sink.Write(item.linkName.data(), item.linkName.size());
+    if (!item.HasFileData())
+        return kUnsupportedMethodResult;
+    if (item.isSparse)
+        return ProduceSparseData(item, sink);
+    if (item.dataOffset > m_length)
+        return kDataErrorResult;
+    CComPtr<ISeekReadStream> data = new CSubReadStream(m_stream, item.dataOffset, item.packedSize);
+    UInt64 copied = 0;
+    RINOK(CopyToSink(data, sink, item.packedSize, &copied));
+    return copied == item.packedSize ? S_OK : kDataErrorResult;
+}
+
+HRESULT CTarHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMode, IExtractCallback* callback)
+{
+    return Guarded([&]() -> HRESULT {
+        if (!callback)
+            return E_INVALIDARG;
+        std::vector<UInt32> selected;
+        RINOK(ResolveExtractIndices(indices, count, static_cast<UInt32>(m_items.size()), selected));
+        UInt64 total = 0;
+        for (UInt32 index : selected)
+            total += m_items[index].size;
+        RINOK(callback->SetTotal(total));
+        UInt64 completed = 0;
+        for (UInt32 index : selected) {
+            RINOK(callback->SetCompleted(&completed));
+            auto const produce = [&](COutputSink& sink) { return ProduceData(m_items[index], sink); };
+            RINOK(ExtractItem(callback, index, testMode, produce));
+            completed += m_items[index].size;
+        }
+        return callback->SetCompleted(&completed);
+    });
+}
+
+HRESULT CTarHandler::GetTimePrecision(UInt32* precision)
+{
+    if (!precision)
+        return E_POINTER;
+    *precision = static_cast<UInt32>(TimePrecision::UnixSeconds);
+    return S_OK;
+}
+
+namespace {
+CFormatDescription const kTarFormat {
+    L"Tar",
+    MakeFormatClassId(0x02),
+    L"tar",
+    nullptr,
+    true,
+    false,
+    {}, // "ustar" sits at offset 257; the reader checks the header checksum instead
+    true,
+    []() -> IUnknown* { return static_cast<IArchiveReader*>(new CTarHandler); },
+};
+}
+
+KELBRA_EXPORT_FORMAT(kTarFormat)

@@ -1,0 +1,55 @@
+// Buffered input for decoders.
+#include "handlers/kit/BufferedInput.h"
+
+#include "handlers/kit/StreamUtils.h"
+
+#include <cstring>
+
+namespace {
+constexpr std::size_t kInputBufferSize = 1 << 16;
+}
+
+CBufferedInput::CBufferedInput(ISeekReadStream* stream, UInt64 start)
+    : m_stream(stream)
+    , m_buffer(kInputBufferSize)
+    , m_bufferStart(start)
+{
+}
+
+HRESULT CBufferedInput::Fill()
+{
+    if (m_begin < m_end)
+        return S_OK;
+    m_bufferStart += m_end;
+    m_begin = m_end = 0;
+    RINOK(SeekTo(m_stream, m_bufferStart));
+    std::size_t got = 0;
+    HRESULT const result = ReadFully(m_stream, m_buffer.data(), m_buffer.size(), &got);
+    m_end = got;
+    return result;
+}
+
+HRESULT CBufferedInput::ReadByte(UInt8& byte)
+{
+    RINOK(Fill());
+    if (Available() == 0)
+        return S_FALSE;
+    byte = m_buffer[m_begin++];
+    return S_OK;
+}
+
+HRESULT CBufferedInput::ReadBytes(void* data, std::size_t size)
+{
+    auto* out = static_cast<UInt8*>(data);
+    while (size) {
+        RINOK(Fill());
+        std::size_t const take = std::min(size, Available());
+        if (take == 0)
+            return S_FALSE;
+        std::memcpy(out, Data(), take);
+        Consume(take);
+        out += take;
+        size -= take;
+    }
+    return S_OK;
+}

@@ -1,0 +1,47 @@
+// A decompressing stream that can be sought: forward by decoding and dropping
+// bytes, backward by starting the decoder again from the beginning. Readers of
+// compressed single-file formats hand it out through IItemStreamSource, so that
+// the program can open the archive packed inside (a tar in a .tgz), which needs
+// a seekable stream.
+#pragma once
+
+#include "core/RefCountedObject.h"
+#include "engine/contract/Streams.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One pass of decoding. Read gives 0 bytes with S_OK at the end of the data; its
+// failures are those of ItemErrors.h, or stream errors passed through.
+class CStreamDecoder {
+public:
+    virtual ~CStreamDecoder() = default;
+    virtual HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) = 0;
+};
+
+using DecoderFactory = std::function<HRESULT(std::unique_ptr<CStreamDecoder>& decoder)>;
+
+class CDecoderReadStream final : public ISeekReadStream, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(ISeekReadStream, IReadStream)
+public:
+    explicit CDecoderReadStream(DecoderFactory factory) : m_factory(std::move(factory)) {}
+
+    HRESULT Read(void* data, UInt32 size, UInt32* processed) override;
+    HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;
+
+private:
+    HRESULT Restart();
+    // Decodes and drops bytes until the decoder stands at `target` or at the end.
+    HRESULT SkipTo(UInt64 target);
+
+    DecoderFactory m_factory;
+    std::unique_ptr<CStreamDecoder> m_decoder;
+    UInt64 m_decoded { 0 };  // output position of m_decoder
+    UInt64 m_position { 0 }; // position the caller asked for
+    std::optional<UInt64> m_length;
+};
+
+// Decodes everything and counts it (the result is the decoder's failure, if any).
+HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64* length);

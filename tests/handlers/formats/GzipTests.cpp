@@ -1,0 +1,312 @@
+// The GZip handler: our output checked by gzip, theirs (gzip, pigz, several
+// members, trailing bytes) read by us, damaged streams, settings, the item
+// stream that carries a packed tar, and updating.
+#include "handlers/formats/FormatTestSupport.h"
+
+#include "folders/ItemProperty.h"
+#include "handlers/kit/MemoryStreams.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Int64 kFixedTime = 1500000000;
+
+class GzipTest : public ::testing::Test {
+protected:
+    CHandlerLibrary m_gzip { "GZip" };
+    CHandlerLibrary m_tar { "Tar" };
+
+    Bytes Compress(std::wstring const& name, Bytes const& data, std::vector<std::pair<std::wstring, std::wstring>> const& properties = {})
+    {
+        CComPtr<IArchiveWriter> writer = m_gzip.CreateWriter();
+        EXPECT_EQ(SetWriterProperties(writer, properties), S_OK);
+        CUpdateRun const run = UpdateToMemory(writer, { NewFileEntry(name, data, FileTimeFromUnixSeconds(kFixedTime)) });
+        EXPECT_EQ(run.result, S_OK);
+        return run.archive;
+    }
+};
+
+Bytes Concatenate(std::vector<Bytes> const& parts)
+{
+    Bytes out;
+    for (auto const& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+}
+
+TEST_F(GzipTest, DescribesItselfToTheRegistry)
+{
+    ASSERT_TRUE(m_gzip.Loaded());
+    EXPECT_EQ(m_gzip.TextProperty(kHandlerName), L"GZip");
+    EXPECT_EQ(m_gzip.TextProperty(kHandlerExtensions), L"gz gzip tgz tpz");
+    EXPECT_EQ(m_gzip.TextProperty(kHandlerUnpackedExtensions), L"* * .tar .tar");
+    EXPECT_EQ(m_gzip.BytesProperty(kHandlerStartSignature), (Bytes { 0x1F, 0x8B, 0x08 }));
+    EXPECT_TRUE(m_gzip.ClassId() == MakeFormatClassId(0x03));
+}
+
+TEST_F(GzipTest, GzipAcceptsWhatWeWriteAtEveryLevel)
+{
+    Bytes const data = PatternBytes(300000);
+    CTestFolder folder;
+    std::optional<std::size_t> fastest;
+    for (std::wstring level : { L"0", L"1", L"5", L"9" }) {
+        Bytes const packed = Compress(L"dir\\data.bin", data, { { L"x", level } });
+        WriteFileBytes(folder / "data.bin.gz", packed);
+        CToolResult const tested = RunTool({ "gzip", "-t", "data.bin.gz" }, folder.Path());
+        EXPECT_EQ(tested.exitCode, 0) << tested.errors;
+        CToolResult const unpacked = RunTool({ "gzip", "-dc", "data.bin.gz" }, folder.Path());
+        ASSERT_EQ(unpacked.exitCode, 0);
+        EXPECT_TRUE(TextBytes(unpacked.output) == data);
+        if (level == L"0") {
+            EXPECT_GT(packed.size(), data.size()); // stored
+        }
+        if (level == L"1")
+            fastest = packed.size();
+        if (level == L"9") {
+            EXPECT_LT(packed.size(), *fastest);
+        }
+        // The header keeps the last part of the name and the time (RFC 1952 FNAME, MTIME).
+        CToolResult const listed = RunTool({ "gzip", "-lvN", "data.bin.gz" }, folder.Path());
+        EXPECT_NE(listed.output.find("data.bin"), std::string::npos) << listed.output;
+        UInt32 const mtime = UInt32(packed[4]) | (UInt32(packed[5]) << 8) | (UInt32(packed[6]) << 16) | (UInt32(packed[7]) << 24);
+        EXPECT_EQ(mtime, UInt32(kFixedTime));
+    }
+}
+
+TEST_F(GzipTest, NamesOutsideLatin1AreLeftOutOfTheHeader)
+{
+    struct Case {
+        std::wstring name;
+        std::string stored; // empty: no FNAME field
+    } const cases[] = {
+        { L"plain.txt", "plain.txt" },
+        { L"caf\u00e9.txt", "caf\xe9.txt" },
+        { L"\u4e2d\u6587.txt", "" },
+    };
+    for (auto const& c : cases) {
+        Bytes const packed = Compress(c.name, TextBytes("x"));
+        bool const hasName = packed[3] & 0x08;
+        EXPECT_EQ(hasName, !c.stored.empty());
+        if (hasName) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.data()) + 10), c.stored);
+        }
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_gzip, packed, reader), S_OK);
+        auto const items = ListItems(reader);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].pathEmpty, c.stored.empty());
+        if (!c.stored.empty()) {
+            EXPECT_EQ(items[0].path, c.name);
+        }
+    }
+}
+
+TEST_F(GzipTest, RefusesSettingsItCannotHonour)
+{
+    struct Case {
+        std::wstring name;
+        std::wstring value;
+        HRESULT expected;
+    } const cases[] = {
+        { L"x", L"9", S_OK },
+        { L"X", L"0", S_OK },
+        { L"m", L"Deflate", S_OK },
+        { L"m", L"Gemb", S_OK },
+        { L"x", L"12", E_INVALIDARG },
+        { L"m", L"LZMA", E_INVALIDARG },
+        { L"d", L"65536B", E_INVALIDARG },
+        { L"s", L"on", E_INVALIDARG },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(SetWriterProperties(m_gzip.CreateWriter(), { { c.name, c.value } }), c.expected) << c.name << "=" << c.value;
+}
+
+TEST_F(GzipTest, ReadsWhatPeerToolsWrite)
+{
+    CTestFolder folder;
+    Bytes const one = PatternBytes(100000, 1);
+    Bytes const two = PatternBytes(70000, 2);
+    WriteFileBytes(folder / "one.bin", one);
+    WriteFileBytes(folder / "two.bin", two);
+    WriteFileBytes(folder / "empty.bin", {});
+    auto const tool = [&](std::vector<std::string> const& command) {
+        CToolResult const result = RunTool(command, folder.Path());
+        EXPECT_EQ(result.exitCode, 0) << command[0] << ": " << result.errors;
+        return TextBytes(result.output);
+    };
+    Bytes const gzipOne = tool({ "gzip", "-c", "one.bin" });
+    Bytes const gzipTwo = tool({ "gzip", "-9", "-c", "two.bin" });
+    Bytes const noName = tool({ "gzip", "-n", "-c", "one.bin" });
+    Bytes const empty = tool({ "gzip", "-c", "empty.bin" });
+    Bytes const pigz = ToolExists("pigz") ? tool({ "pigz", "-c", "-p", "2", "-b", "32", "one.bin" }) : gzipOne;
+
+    struct Case {
+        const char* name;
+        Bytes archive;
+        std::wstring path; // empty: no stored name
+        Bytes data;
+    } const cases[] = {
+        { "gzip", gzipOne, L"one.bin", one },
+        { "gzip -n keeps no name", noName, L"", one },
+        { "empty file", empty, L"empty.bin", {} },
+        { "pigz", pigz, L"one.bin", one },
+        { "two members", Concatenate({ gzipOne, gzipTwo }), L"one.bin", Concatenate({ one, two }) },
+        { "trailing zeros", Concatenate({ gzipOne, Bytes(1000, 0) }), L"one.bin", one },
+        { "trailing garbage", Concatenate({ gzipOne, TextBytes("garbage after the stream") }), L"one.bin", one },
+    };
+    for (auto const& c : cases) {
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_gzip, c.archive, reader), S_OK) << c.name;
+        auto const items = ListItems(reader);
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        EXPECT_EQ(items[0].path, c.path) << c.name;
+        EXPECT_EQ(items[0].pathEmpty, c.path.empty()) << c.name;
+        EXPECT_EQ(items[0].size, c.data.size()) << c.name;
+        EXPECT_EQ(items[0].packedSize, c.archive.size()) << c.name;
+        EXPECT_EQ(items[0].method, L"Deflate") << c.name;
+        for (bool test : { false, true }) {
+            CExtractRun const run = ExtractToMemory(reader, {}, test);
+            ASSERT_EQ(run.result, S_OK) << c.name;
+            EXPECT_EQ(run.items.at(0).result, 0) << c.name;
+            if (!test) {
+                EXPECT_TRUE(run.items.at(0).data == c.data) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(GzipTest, DamagedStreamsGiveItemErrors)
+{
+    Bytes const data = PatternBytes(50000);
+    Bytes const good = Compress(L"a.bin", data);
+    std::size_t const trailer = good.size() - 8;
+    auto flipped = [&](std::size_t at) {
+        Bytes copy = good;
+        copy[at] ^= 0x55;
+        return copy;
+    };
+    Bytes unterminatedName = { 0x1F, 0x8B, 0x08, 0x08, 0, 0, 0, 0, 0, 3 };
+    unterminatedName.resize(200000, 'n');
+
+    struct Case {
+        const char* name;
+        Bytes archive;
+        HRESULT open;
+        ItemResult result;
+    } const cases[] = {
+        { "crc", flipped(trailer), S_OK, ItemResult::CrcError },
+        { "size", flipped(trailer + 5), S_OK, ItemResult::DataError },
+        { "deflate data", flipped(40), S_OK, ItemResult::DataError },
+        { "cut in the middle", Bytes(good.begin(), good.begin() + good.size() / 2), S_OK, ItemResult::DataError },
+        { "cut before the trailer", Bytes(good.begin(), good.begin() + trailer + 3), S_OK, ItemResult::DataError },
+        { "second member damaged", Concatenate({ good, flipped(trailer) }), S_OK, ItemResult::CrcError },
+        { "not gzip", TextBytes("plain text, no gzip here"), S_FALSE, ItemResult::Ok },
+        { "name without end", unterminatedName, S_FALSE, ItemResult::Ok },
+        { "reserved flags", Bytes { 0x1F, 0x8B, 0x08, 0xE0, 0, 0, 0, 0, 0, 3, 3, 0 }, S_FALSE, ItemResult::Ok },
+    };
+    for (auto const& c : cases) {
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_gzip, c.archive, reader), c.open) << c.name;
+        if (c.open != S_OK)
+            continue;
+        for (bool test : { false, true }) {
+            CExtractRun const run = ExtractToMemory(reader, {}, test);
+            ASSERT_EQ(run.result, S_OK) << c.name;
+            EXPECT_EQ(run.items.at(0).result, static_cast<Int32>(c.result)) << c.name;
+        }
+        // The item stream reports the same failure instead of a short success.
+        CComPtr<IItemStreamSource> source;
+        ASSERT_EQ(reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
+        CComPtr<IReadStream> stream;
+        ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
+        Bytes buffer(1 << 16);
+        HRESULT status = S_OK;
+        for (;;) {
+            UInt32 got = 0;
+            status = stream->Read(buffer.data(), static_cast<UInt32>(buffer.size()), &got);
+            if (status != S_OK || got == 0)
+                break;
+        }
+        EXPECT_NE(status, S_OK) << c.name;
+    }
+}
+
+TEST_F(GzipTest, PackedTarOpensThroughTheItemStream)
+{
+    CTestFolder folder;
+    fs::create_directories(folder / "src" / "docs");
+    WriteFileBytes(folder / "src" / "docs" / "a.txt", TextBytes("first file"));
+    WriteFileBytes(folder / "src" / "b.bin", PatternBytes(150000));
+    ASSERT_EQ(RunTool({ "tar", "-czf", "../backup.tgz", "docs", "b.bin" }, folder / "src").exitCode, 0);
+
+    CComPtr<IArchiveReader> outer;
+    ASSERT_EQ(OpenBytes(m_gzip, ReadFileBytes(folder / "backup.tgz"), outer), S_OK);
+    auto const outerItems = ListItems(outer);
+    ASSERT_EQ(outerItems.size(), 1u);
+    EXPECT_TRUE(outerItems[0].pathEmpty); // tar -z stores no name: the program names it backup.tar
+    CComPtr<IItemStreamSource> source;
+    ASSERT_EQ(outer->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
+    CComPtr<IReadStream> stream;
+    ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
+    CComPtr<ISeekReadStream> seekable;
+    ASSERT_EQ(stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())), S_OK);
+    outer.Release(); // the stream keeps what it needs
+
+    CComPtr<IArchiveReader> inner;
+    ASSERT_EQ(OpenStream(m_tar, seekable, inner), S_OK);
+    auto const items = ListItems(inner);
+    int const a = FindItem(items, L"docs\\a.txt");
+    int const b = FindItem(items, L"b.bin");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // Backwards first (b.bin before docs\a.txt), so that the stream must start again.
+    CExtractRun const later = ExtractToMemory(inner, { static_cast<UInt32>(b) });
+    CExtractRun const earlier = ExtractToMemory(inner, { static_cast<UInt32>(a) });
+    ASSERT_EQ(later.result, S_OK);
+    ASSERT_EQ(earlier.result, S_OK);
+    EXPECT_TRUE(later.items.at(b).data == ReadFileBytes(folder / "src" / "b.bin"));
+    EXPECT_TRUE(earlier.items.at(a).data == TextBytes("first file"));
+}
+
+TEST_F(GzipTest, UpdateCopiesAnUnchangedItemAndRecompressesARenamedOne)
+{
+    CTestFolder folder;
+    Bytes const data = PatternBytes(80000);
+    WriteFileBytes(folder / "orig.bin", data);
+    // pigz's bytes differ from what zlib would make: a raw copy keeps them.
+    std::string const packer = ToolExists("pigz") ? "pigz" : "gzip";
+    Bytes const theirs = TextBytes(RunTool({ packer, "-c", "orig.bin" }, folder.Path()).output);
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(m_gzip, theirs, reader), S_OK);
+    CComPtr<IArchiveWriter> writer;
+    ASSERT_EQ(reader->QueryInterface(IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out())), S_OK);
+
+    CUpdateEntry keep;
+    keep.newData = keep.newProperties = false;
+    keep.archiveIndex = 0;
+    CUpdateRun const kept = UpdateToMemory(writer, { keep }, reader);
+    ASSERT_EQ(kept.result, S_OK);
+    EXPECT_TRUE(kept.archive == theirs);
+
+    CUpdateEntry rename = keep;
+    rename.newProperties = true;
+    rename.path = L"renamed.bin";
+    CUpdateRun const renamed = UpdateToMemory(writer, { rename }, reader);
+    ASSERT_EQ(renamed.result, S_OK);
+    WriteFileBytes(folder / "renamed.gz", renamed.archive);
+    CToolResult const unpacked = RunTool({ "gzip", "-dc", "renamed.gz" }, folder.Path());
+    ASSERT_EQ(unpacked.exitCode, 0);
+    EXPECT_TRUE(TextBytes(unpacked.output) == data);
+    CComPtr<IArchiveReader> again;
+    ASSERT_EQ(OpenBytes(m_gzip, renamed.archive, again), S_OK);
+    EXPECT_EQ(ListItems(again)[0].path, L"renamed.bin");
+
+    // More than one item does not fit the format.
+    CUpdateRun const two = UpdateToMemory(m_gzip.CreateWriter(), { NewFileEntry(L"a", {}), NewFileEntry(L"b", {}) });
+    EXPECT_EQ(two.result, E_INVALIDARG);
+}
