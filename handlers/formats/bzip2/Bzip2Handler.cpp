@@ -1,0 +1,133 @@
+// The BZip2 handler library: stream check, encoding, settings, entry points.
+#include "handlers/formats/bzip2/Bzip2Handler.h"
+
+#include "handlers/formats/bzip2/Bzip2Decoder.h"
+#include "handlers/kit/FormatExports.h"
+#include "handlers/kit/MethodProperties.h"
+#include "handlers/kit/PropertyValues.h"
+#include "handlers/kit/StreamUtils.h"
+
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr UInt8 kBzip2Signature[] = { 'B', 'Z', 'h' };
+constexpr UInt64 kBlockUnit = 100000;
+constexpr int kMaxBlockSize = 9;
+
+class CCompressStream {
+public:
+    ~CCompressStream()
+    {
+        if (m_ready)
+            BZ2_bzCompressEnd(&m_bzip);
+    }
+    HRESULT Init(int blockSize)
+    {
+        int const status = BZ2_bzCompressInit(&m_bzip, blockSize, 0, 0);
+        if (status != BZ_OK)
+            return status == BZ_MEM_ERROR ? E_OUTOFMEMORY : E_FAIL;
+        m_ready = true;
+        return S_OK;
+    }
+    bz_stream& Get() { return m_bzip; }
+
+private:
+    bz_stream m_bzip {};
+    bool m_ready { false };
+};
+
+}
+
+HRESULT CBzip2Handler::ReadHeader(ISeekReadStream* stream, CSingleStreamInfo&)
+{
+    UInt8 magic[4];
+    RINOK(SeekTo(stream, 0));
+    RINOK(ReadExactly(stream, magic, sizeof(magic)));
+    return IsBzip2StreamStart(magic) ? S_OK : S_FALSE;
+}
+
+HRESULT CBzip2Handler::CreateDecoder(ISeekReadStream* stream, std::unique_ptr<CStreamDecoder>& decoder)
+{
+    return CBzip2Decoder::Create(stream, decoder);
+}
+
+void CBzip2Handler::ResetProperties()
+{
+    m_blockSize = kMaxBlockSize;
+}
+
+HRESULT CBzip2Handler::SetProperty(const wchar_t* name, PROPVARIANT const& value)
+{
+    if (PropertyNameIs(name, L"x")) {
+        // The level picks the block size; bzip2 has no level that stores.
+        auto level = PropGetLevel(value);
+        if (!level || *level == 0)
+            return E_INVALIDARG;
+        m_blockSize = static_cast<int>(*level);
+        return S_OK;
+    }
+    if (PropertyNameIs(name, L"d")) {
+        // A block size in bytes: 100000 to 999999 give one to nine units (the
+        // program offers multiples of 100 KiB, which fall inside).
+        auto size = PropGetSize(value);
+        if (!size || *size < kBlockUnit || *size >= (kMaxBlockSize + 1) * kBlockUnit)
+            return E_INVALIDARG;
+        m_blockSize = static_cast<int>(*size / kBlockUnit);
+        return S_OK;
+    }
+    if (PropertyNameIs(name, L"m")) {
+        auto method = PropGetString(value);
+        return method && PropertyNameIs(method->c_str(), L"BZip2") ? S_OK : E_INVALIDARG;
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT CBzip2Handler::Encode(IReadStream* input, IWriteStream* output, CEncodeItem const&,
+                              EncodeProgress const& progress)
+{
+    CCompressStream compressor;
+    RINOK(compressor.Init(m_blockSize));
+    bz_stream& bzip = compressor.Get();
+    std::vector<UInt8> in(kChunk);
+    std::vector<UInt8> out(kChunk);
+    UInt64 consumed = 0;
+    bool finished = false;
+    while (!finished) {
+        std::size_t got = 0;
+        RINOK(ReadFully(input, in.data(), in.size(), &got));
+        consumed += got;
+        int const action = got < in.size() ? BZ_FINISH : BZ_RUN;
+        bzip.next_in = reinterpret_cast<char*>(in.data());
+        bzip.avail_in = static_cast<unsigned>(got);
+        do {
+            bzip.next_out = reinterpret_cast<char*>(out.data());
+            bzip.avail_out = static_cast<unsigned>(out.size());
+            int const status = BZ2_bzCompress(&bzip, action);
+            if (status != BZ_RUN_OK && status != BZ_FINISH_OK && status != BZ_STREAM_END)
+                return E_FAIL;
+            RINOK(WriteFully(output, out.data(), out.size() - bzip.avail_out));
+            if (status == BZ_STREAM_END)
+                finished = true;
+        } while (bzip.avail_in > 0 || (action == BZ_FINISH && !finished));
+        RINOK(progress(consumed));
+    }
+    return S_OK;
+}
+
+namespace {
+CFormatDescription const kBzip2Format {
+    L"BZip2",
+    MakeFormatClassId(0x04),
+    L"bz2 bzip2 tbz2 tbz",
+    L"* * .tar .tar",
+    true,
+    true,
+    kBzip2Signature,
+    true,
+    []() -> IUnknown* { return static_cast<IArchiveReader*>(new CBzip2Handler); },
+};
+}
+
+KELBRA_EXPORT_FORMAT(kBzip2Format)
