@@ -136,6 +136,12 @@ DWORD OpenError(int error, std::string const& hostPath)
 
 } // namespace
 
+int GetHostFileDescriptor(HANDLE file)
+{
+    auto object = LookupFile(file);
+    return object ? object->Fd() : -1;
+}
+
 bool IsFileHeldWithoutDeleteSharing(UInt64 volume, UInt64 fileIndex)
 {
     return Shares().HeldWithoutDeleteSharing({ volume, fileIndex });

@@ -86,6 +86,10 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
 BOOL SetFileTime(HANDLE file, FILETIME const* creation, FILETIME const* lastAccess, FILETIME const* lastWrite);
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 
+// The host descriptor behind a file handle, for the platform's own mapping
+// code; -1 with ERROR_INVALID_HANDLE for anything else.
+int GetHostFileDescriptor(HANDLE file);
+
 // True when a handle of this process holds the file without FILE_SHARE_DELETE
 // (the check behind DeleteFile, MoveFile and RemoveDirectory).
 bool IsFileHeldWithoutDeleteSharing(UInt64 volume, UInt64 fileIndex);
