@@ -37,12 +37,12 @@ CHuffmanDecodeTable::CHuffmanDecodeTable(unsigned rootBits, unsigned maxCodeBits
     std::size_t capacity = std::size_t { 1 } << rootBits;
     capacity += std::size_t { maxSymbols } << (maxCodeBits - rootBits);
     m_entries.resize(capacity);
-    MakeEmpty();
+    MakeEmpty(m_rootBits);
 }
 
-void CHuffmanDecodeTable::MakeEmpty()
+void CHuffmanDecodeTable::MakeEmpty(unsigned invalidBits)
 {
-    SDecodeEntry const invalid { 0, static_cast<std::uint8_t>(m_rootBits), 0, EEntryKind::Invalid };
+    SDecodeEntry const invalid { 0, static_cast<std::uint8_t>(invalidBits), 0, EEntryKind::Invalid };
     for (std::size_t i = 0; i < (std::size_t { 1 } << m_rootBits); ++i)
         m_entries[i] = invalid;
 }
@@ -51,7 +51,7 @@ EError CHuffmanDecodeTable::Build(std::span<const std::uint8_t> codeLengths, std
                                   EIncompleteCodes incomplete)
 {
     assert(meanings.size() >= codeLengths.size());
-    MakeEmpty();
+    MakeEmpty(m_rootBits);
 
     std::array<unsigned, kMaxCodeBits + 1> count {};
     for (auto const length : codeLengths) {
@@ -74,6 +74,9 @@ EError CHuffmanDecodeTable::Build(std::span<const std::uint8_t> codeLengths, std
         bool const singleCode = total == 0 || (total == 1 && count[1] == 1);
         if (incomplete == EIncompleteCodes::Reject || !singleCode)
             return EError::IncompleteCode;
+        // Entries no code reaches: with no code at all, any bits are invalid;
+        // with one one-bit code, the first bit tells.
+        MakeEmpty(total == 0 ? 0 : 1);
     }
 
     std::array<unsigned, kMaxCodeBits + 2> nextCode {};

@@ -72,7 +72,8 @@ public:
     }
 
 private:
-    void MakeEmpty();
+    // Fills the root table with Invalid entries that claim invalidBits bits.
+    void MakeEmpty(unsigned invalidBits);
 
     unsigned m_rootBits;
     unsigned m_maxCodeBits;
