@@ -1,0 +1,66 @@
+// The byte pipes of item extraction: a source hands out an item's stored bytes
+// (from the archive, from memory, or through a decryption layer) and a sink
+// takes the decoded bytes, keeping the CRC and refusing anything beyond the
+// size the directory declared.
+#pragma once
+
+#include "engine/contract/Streams.h"
+#include "handlers/formats/zip/ZipInput.h"
+#include "handlers/kit/Crc32.h"
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+class CZipSource {
+public:
+    virtual ~CZipSource() = default;
+    // Up to `size` bytes; 0 with S_OK at the end.
+    virtual HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) = 0;
+    // Reads and throws away everything left (decryption layers still see it).
+    HRESULT Drain();
+};
+
+// `size` bytes of the archive from `start`; ending early is a data error.
+class CZipRangeSource final : public CZipSource {
+public:
+    CZipRangeSource(CZipInput& input, UInt64 start, UInt64 size) : m_input(input), m_position(start), m_left(size) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
+
+private:
+    CZipInput& m_input;
+    UInt64 m_position;
+    UInt64 m_left;
+};
+
+class CZipMemorySource final : public CZipSource {
+public:
+    explicit CZipMemorySource(std::span<const UInt8> data) : m_data(data) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
+
+private:
+    std::span<const UInt8> m_data;
+};
+
+class CZipSink {
+public:
+    // Bytes go to `stream` when given, else to `memory` when given, else nowhere
+    // (testing). `limit` is the declared size: more output is a data error.
+    CZipSink(UInt64 limit, IWriteStream* stream, std::vector<UInt8>* memory);
+
+    HRESULT Write(const UInt8* data, std::size_t size);
+    UInt64 Written() const { return m_written; }
+    UInt64 Limit() const { return m_limit; }
+    UInt32 Crc() const { return m_crc.Value(); }
+    // Called with the byte count after each write (progress).
+    void OnWrite(std::function<HRESULT(UInt64)> callback) { m_onWrite = std::move(callback); }
+
+private:
+    UInt64 m_limit;
+    IWriteStream* m_stream;
+    std::vector<UInt8>* m_memory;
+    UInt64 m_written { 0 };
+    CCrc32 m_crc;
+    std::function<HRESULT(UInt64)> m_onWrite;
+};

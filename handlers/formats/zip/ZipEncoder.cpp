@@ -1,0 +1,207 @@
+// Compression back ends of the zip writer.
+#include "handlers/formats/zip/ZipEncoder.h"
+
+#include "handlers/formats/zip/ZipFormat.h"
+
+#include <algorithm>
+#include <bzlib.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+using namespace Zip;
+
+namespace {
+
+constexpr std::size_t kChunkSize = 256u << 10;
+// bzip2's default effort before it falls back to its slower sort.
+constexpr int kBZip2WorkFactor = 30;
+
+// libdeflate's scale runs to 12; the upper levels spend the extra effort.
+constexpr int kLibdeflateLevel[10] = { 0, 1, 2, 3, 5, 6, 7, 8, 10, 12 };
+
+// zlib's tuning table (good length, lazy match, nice length, chain) by level.
+struct CZlibTuning {
+    int good, lazy, nice, chain;
+};
+constexpr CZlibTuning kZlibTuning[10] = { { 0, 0, 0, 0 }, { 4, 4, 8, 4 }, { 4, 5, 16, 8 }, { 4, 6, 32, 32 },
+    { 4, 4, 16, 16 }, { 8, 16, 32, 32 }, { 8, 16, 128, 128 }, { 8, 32, 128, 256 }, { 32, 128, 258, 1024 },
+    { 32, 258, 258, 4096 } };
+
+// The word size the compress dialog proposes for a level: asking for exactly
+// that leaves the encoder's own tuning for the level in place.
+UInt32 DefaultWordSize(UInt32 level) { return level >= 9 ? 128 : level >= 7 ? 64 : 32; }
+
+bool WantsZlibTuning(CZipEncodeParams const& params)
+{
+    return params.method == kMethodDeflate && params.wordSize && *params.wordSize != DefaultWordSize(params.level);
+}
+
+int ZlibInit(z_stream& stream, CZipEncodeParams const& params)
+{
+    int const level = static_cast<int>(std::clamp<UInt32>(params.level, 1, 9));
+    int result = deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (result == Z_OK && params.wordSize) {
+        CZlibTuning const& tuning = kZlibTuning[level];
+        int const nice = static_cast<int>(*params.wordSize);
+        result = deflateTune(&stream, std::min(tuning.good, nice), std::min(tuning.lazy, nice), nice, tuning.chain);
+    }
+    return result;
+}
+
+class CStoreStreamEncoder final : public CZipStreamEncoder {
+public:
+    HRESULT Code(const UInt8* data, std::size_t size, bool, Emit const& emit) override { return size ? emit(data, size) : S_OK; }
+};
+
+class CZlibStreamEncoder final : public CZipStreamEncoder {
+public:
+    explicit CZlibStreamEncoder(CZipEncodeParams const& params)
+    {
+        m_ready = ZlibInit(m_stream, params) == Z_OK;
+        m_output.resize(kChunkSize);
+    }
+    ~CZlibStreamEncoder() override { deflateEnd(&m_stream); }
+
+    HRESULT Code(const UInt8* data, std::size_t size, bool finish, Emit const& emit) override
+    {
+        if (!m_ready)
+            return E_OUTOFMEMORY;
+        m_stream.next_in = const_cast<UInt8*>(data);
+        m_stream.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            m_stream.next_out = m_output.data();
+            m_stream.avail_out = static_cast<uInt>(m_output.size());
+            int const status = deflate(&m_stream, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR)
+                return E_FAIL;
+            std::size_t const produced = m_output.size() - m_stream.avail_out;
+            if (produced)
+                RINOK(emit(m_output.data(), produced));
+            if (finish ? status == Z_STREAM_END : (m_stream.avail_in == 0 && m_stream.avail_out != 0))
+                return S_OK;
+        }
+    }
+
+private:
+    z_stream m_stream {};
+    bool m_ready { false };
+    std::vector<UInt8> m_output;
+};
+
+class CBZip2StreamEncoder final : public CZipStreamEncoder {
+public:
+    explicit CBZip2StreamEncoder(CZipEncodeParams const& params)
+    {
+        m_ready = BZ2_bzCompressInit(&m_stream, static_cast<int>(params.bzipBlockSize), 0, kBZip2WorkFactor) == BZ_OK;
+        m_output.resize(kChunkSize);
+    }
+    ~CBZip2StreamEncoder() override { BZ2_bzCompressEnd(&m_stream); }
+
+    HRESULT Code(const UInt8* data, std::size_t size, bool finish, Emit const& emit) override
+    {
+        if (!m_ready)
+            return E_OUTOFMEMORY;
+        m_stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(data));
+        m_stream.avail_in = static_cast<unsigned>(size);
+        for (;;) {
+            m_stream.next_out = reinterpret_cast<char*>(m_output.data());
+            m_stream.avail_out = static_cast<unsigned>(m_output.size());
+            int const status = BZ2_bzCompress(&m_stream, finish ? BZ_FINISH : BZ_RUN);
+            if (status < 0)
+                return E_FAIL;
+            std::size_t const produced = m_output.size() - m_stream.avail_out;
+            if (produced)
+                RINOK(emit(m_output.data(), produced));
+            if (finish ? status == BZ_STREAM_END : m_stream.avail_in == 0)
+                return S_OK;
+        }
+    }
+
+private:
+    bz_stream m_stream {};
+    bool m_ready { false };
+    std::vector<UInt8> m_output;
+};
+
+}
+
+CZipBufferEncoder::~CZipBufferEncoder()
+{
+    if (m_compressor)
+        libdeflate_free_compressor(m_compressor);
+}
+
+HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<const UInt8> in, std::vector<UInt8>& out)
+{
+    switch (params.method) {
+    case kMethodDeflate: {
+        if (WantsZlibTuning(params)) {
+            z_stream stream {};
+            if (ZlibInit(stream, params) != Z_OK)
+                return E_OUTOFMEMORY;
+            out.resize(deflateBound(&stream, static_cast<uLong>(in.size())));
+            stream.next_in = const_cast<UInt8*>(in.data());
+            stream.avail_in = static_cast<uInt>(in.size());
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            int const status = deflate(&stream, Z_FINISH);
+            out.resize(stream.total_out);
+            deflateEnd(&stream);
+            return status == Z_STREAM_END ? S_OK : E_FAIL;
+        }
+        int const level = kLibdeflateLevel[std::clamp<UInt32>(params.level, 1, 9)];
+        if (!m_compressor || m_compressorLevel != level) {
+            if (m_compressor)
+                libdeflate_free_compressor(m_compressor);
+            m_compressor = libdeflate_alloc_compressor(level);
+            m_compressorLevel = level;
+            if (!m_compressor)
+                return E_OUTOFMEMORY;
+        }
+        out.resize(libdeflate_deflate_compress_bound(m_compressor, in.size()));
+        std::size_t const size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), out.data(), out.size());
+        if (size == 0)
+            return E_FAIL;
+        out.resize(size);
+        return S_OK;
+    }
+    case kMethodBZip2: {
+        out.resize(in.size() + in.size() / 100 + 600);
+        unsigned int size = static_cast<unsigned int>(out.size());
+        int const status = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size,
+            const_cast<char*>(reinterpret_cast<const char*>(in.data())), static_cast<unsigned int>(in.size()),
+            static_cast<int>(params.bzipBlockSize), 0, kBZip2WorkFactor);
+        if (status == BZ_MEM_ERROR)
+            return E_OUTOFMEMORY;
+        if (status != BZ_OK)
+            return E_FAIL;
+        out.resize(size);
+        return S_OK;
+    }
+    default: {
+        // Methods without a one-piece path stream through memory.
+        auto encoder = CZipStreamEncoder::Create(params);
+        if (!encoder)
+            return E_NOTIMPL;
+        out.clear();
+        return encoder->Code(in.data(), in.size(), true, [&](const UInt8* data, std::size_t size) {
+            out.insert(out.end(), data, data + size);
+            return S_OK;
+        });
+    }
+    }
+}
+
+std::unique_ptr<CZipStreamEncoder> CZipStreamEncoder::Create(CZipEncodeParams const& params)
+{
+    switch (params.method) {
+    case kMethodStore:
+        return std::make_unique<CStoreStreamEncoder>();
+    case kMethodDeflate:
+        return std::make_unique<CZlibStreamEncoder>(params);
+    case kMethodBZip2:
+        return std::make_unique<CBZip2StreamEncoder>(params);
+    default:
+        return nullptr;
+    }
+}

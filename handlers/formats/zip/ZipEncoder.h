@@ -1,0 +1,52 @@
+// Compression for the zip writer. CZipBufferEncoder compresses an item held in
+// memory in one call (libdeflate for Deflate, libbz2 for BZip2), one object per
+// worker thread; CZipStreamEncoder compresses an item of any size in bounded
+// memory (zlib, libbz2) for items too large to hold.
+//
+// Levels 1 to 9 map onto each library's own scale. A word size ("fb") other
+// than the one the level implies asks for zlib's matcher tuned to it, since
+// libdeflate has no such knob.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/base/HResult.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct libdeflate_compressor;
+
+struct CZipEncodeParams {
+    UInt16 method { 8 };
+    UInt32 level { 5 };
+    std::optional<UInt32> wordSize;
+    UInt32 bzipBlockSize { 9 }; // in 100000-byte units
+};
+
+class CZipBufferEncoder {
+public:
+    CZipBufferEncoder() = default;
+    ~CZipBufferEncoder();
+    CZipBufferEncoder(CZipBufferEncoder const&) = delete;
+    CZipBufferEncoder& operator=(CZipBufferEncoder const&) = delete;
+
+    // Replaces `out` with the compressed form of `in`.
+    HRESULT Compress(CZipEncodeParams const& params, std::span<const UInt8> in, std::vector<UInt8>& out);
+
+private:
+    libdeflate_compressor* m_compressor { nullptr };
+    int m_compressorLevel { 0 };
+};
+
+class CZipStreamEncoder {
+public:
+    using Emit = std::function<HRESULT(const UInt8* data, std::size_t size)>;
+    virtual ~CZipStreamEncoder() = default;
+    // Compresses `size` more bytes (none, with `finish`, to end the stream).
+    virtual HRESULT Code(const UInt8* data, std::size_t size, bool finish, Emit const& emit) = 0;
+
+    static std::unique_ptr<CZipStreamEncoder> Create(CZipEncodeParams const& params);
+};

@@ -1,0 +1,180 @@
+// Item decoding through the encryption layers.
+#include "handlers/formats/zip/ZipItemDecode.h"
+
+#include "handlers/formats/zip/ZipAes.h"
+#include "handlers/formats/zip/ZipCrypto.h"
+#include "handlers/formats/zip/ZipItemErrors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace Zip;
+
+namespace {
+
+// The first `size` bytes of another source.
+class CLimitSource final : public CZipSource {
+public:
+    CLimitSource(CZipSource& inner, UInt64 size) : m_inner(inner), m_left(size) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
+    {
+        *processed = 0;
+        std::size_t const wanted = static_cast<std::size_t>(std::min<UInt64>(size, m_left));
+        if (wanted == 0)
+            return S_OK;
+        RINOK(m_inner.Read(data, wanted, processed));
+        m_left -= *processed;
+        return S_OK;
+    }
+
+private:
+    CZipSource& m_inner;
+    UInt64 m_left;
+};
+
+class CZipCryptoSource final : public CZipSource {
+public:
+    CZipCryptoSource(CZipSource& inner, CZipCrypto& crypto) : m_inner(inner), m_crypto(crypto) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
+    {
+        RINOK(m_inner.Read(data, size, processed));
+        m_crypto.Decrypt(data, *processed);
+        return S_OK;
+    }
+
+private:
+    CZipSource& m_inner;
+    CZipCrypto& m_crypto;
+};
+
+class CAesSource final : public CZipSource {
+public:
+    CAesSource(CZipSource& inner, CZipAes& aes) : m_inner(inner), m_aes(aes) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
+    {
+        RINOK(m_inner.Read(data, size, processed));
+        m_aes.Decrypt(data, *processed);
+        return S_OK;
+    }
+
+private:
+    CZipSource& m_inner;
+    CZipAes& m_aes;
+};
+
+HRESULT ReadHeader(CZipSource& source, UInt8* data, std::size_t size)
+{
+    std::size_t have = 0;
+    while (have < size) {
+        std::size_t got = 0;
+        RINOK(source.Read(data + have, size - have, &got));
+        if (got == 0)
+            return kItemDataError;
+        have += got;
+    }
+    return S_OK;
+}
+
+HRESULT CheckCrc(HRESULT decoded, CZipSink const& sink, UInt32 expected)
+{
+    if (decoded != S_OK)
+        return decoded;
+    return sink.Crc() == expected ? S_OK : kItemCrcError;
+}
+
+HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource& stored, CZipSink& sink, CZipDecoder& decoder)
+{
+    CZipAesInfo const& info = *item.aes;
+    std::size_t const saltSize = CZipAes::SaltSize(info.strength);
+    std::size_t const overhead = saltSize + CZipAes::kVerifierSize + CZipAes::kMacSize;
+    if (item.packSize < overhead)
+        return kItemDataError;
+    UInt8 header[16 + CZipAes::kVerifierSize];
+    RINOK(ReadHeader(stored, header, saltSize + CZipAes::kVerifierSize));
+    CZipAes aes;
+    std::array<UInt8, CZipAes::kVerifierSize> verifier {};
+    if (!aes.Init(password.utf8, info.strength, std::span<const UInt8>(header, saltSize), verifier))
+        return E_FAIL;
+    if (std::memcmp(verifier.data(), header + saltSize, CZipAes::kVerifierSize) != 0)
+        return kItemDataError; // wrong password
+    UInt64 const dataSize = item.packSize - overhead;
+    CLimitSource limited(stored, dataSize);
+    CAesSource plain(limited, aes);
+    HRESULT result = decoder.Decode(info.method, item.flags, plain, dataSize, item.unpackSize, sink);
+    if (result != S_OK)
+        return result;
+    // The code covers every stored byte, also those the decoder did not need.
+    RINOK(plain.Drain());
+    UInt8 storedMac[CZipAes::kMacSize];
+    RINOK(ReadHeader(stored, storedMac, sizeof(storedMac)));
+    auto const mac = aes.Mac();
+    if (std::memcmp(mac.data(), storedMac, CZipAes::kMacSize) != 0)
+        return kItemDataError;
+    // AE-2 stores no CRC (the authentication code replaces it).
+    if (info.vendorVersion == 1)
+        return CheckCrc(S_OK, sink, item.crc);
+    return S_OK;
+}
+
+HRESULT DecodeZipCrypto(CZipItem const& item, UInt16 localDosTime, CZipPassword const& password, CZipSource& stored,
+                        CZipSink& sink, CZipDecoder& decoder)
+{
+    if (item.packSize < kZipCryptoHeaderSize)
+        return kItemDataError;
+    UInt8 header[kZipCryptoHeaderSize];
+    RINOK(ReadHeader(stored, header, sizeof(header)));
+    // With the sizes after the data the CRC was not known when the header was
+    // made, so the check byte repeats the high byte of the time instead.
+    UInt8 const check = item.HasDescriptor() ? static_cast<UInt8>(localDosTime >> 8) : static_cast<UInt8>(item.crc >> 24);
+    // The bytes of the password: UTF-8 for items whose name is flagged so,
+    // else the code page; the other encoding is tried when the first one fails
+    // the check (archivers differ in this).
+    std::vector<std::string const*> candidates;
+    std::string const* primary = item.IsUtf8() || !password.codePage ? &password.utf8 : &*password.codePage;
+    candidates.push_back(primary);
+    std::string const* alternate = primary == &password.utf8 ? (password.codePage ? &*password.codePage : nullptr) : &password.utf8;
+    if (alternate && *alternate != *primary)
+        candidates.push_back(alternate);
+    for (std::string const* candidate : candidates) {
+        CZipCrypto crypto(*candidate);
+        UInt8 plainHeader[kZipCryptoHeaderSize];
+        std::memcpy(plainHeader, header, sizeof(header));
+        crypto.Decrypt(plainHeader, sizeof(plainHeader));
+        if (plainHeader[kZipCryptoHeaderSize - 1] != check)
+            continue;
+        UInt64 const dataSize = item.packSize - kZipCryptoHeaderSize;
+        CLimitSource limited(stored, dataSize);
+        CZipCryptoSource plain(limited, crypto);
+        return CheckCrc(decoder.Decode(item.method, item.flags, plain, dataSize, item.unpackSize, sink), sink, item.crc);
+    }
+    return kItemDataError; // wrong password
+}
+
+}
+
+bool IsItemSupported(CZipItem const& item)
+{
+    if (item.flags & kFlagStrongEncryption)
+        return false;
+    if (item.method == kMethodAes) {
+        if (!item.aes || !CZipAes::IsValidStrength(item.aes->strength) || !item.IsEncrypted())
+            return false;
+    }
+    return CZipDecoder::IsSupported(item.RealMethod());
+}
+
+HRESULT DecodeItem(CZipItem const& item, UInt16 localDosTime, CZipPassword const* password, CZipSource& stored,
+                   CZipSink& sink, CZipDecoder& decoder)
+{
+    if (!IsItemSupported(item))
+        return kItemUnsupported;
+    if (item.IsEncrypted()) {
+        static CZipPassword const kNoPassword;
+        CZipPassword const& known = password ? *password : kNoPassword;
+        if (item.aes)
+            return DecodeAes(item, known, stored, sink, decoder);
+        return DecodeZipCrypto(item, localDosTime, known, stored, sink, decoder);
+    }
+    return CheckCrc(decoder.Decode(item.method, item.flags, stored, item.packSize, item.unpackSize, sink), sink, item.crc);
+}
