@@ -9,8 +9,6 @@
 
 #include "platform/base/Types.h"
 
-using DWORD_PTR_TYPE = std::uintptr_t;
-
 struct SHFILEINFO {
     void* hIcon;
     int iIcon;

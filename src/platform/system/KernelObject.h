@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/system/Synchronization.h"
 
 #include <condition_variable>
 #include <memory>
@@ -55,8 +56,6 @@ std::shared_ptr<CKernelObject> LookupHandle(HANDLE handle);
 // ERROR_INVALID_HANDLE as the last error.
 template<typename T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle, KernelObjectKind kind);
-
-BOOL CloseHandle(HANDLE handle);
 
 // The lock under which signal states change, and the wake-up of all waiters
 // (call after changing a state, with or without the lock held).

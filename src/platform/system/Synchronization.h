@@ -26,6 +26,10 @@ constexpr DWORD EVENT_ALL_ACCESS = 0x001F0003;
 // Security attributes are accepted and ignored (pass null).
 struct SECURITY_ATTRIBUTES;
 
+// Closes any kernel object handle: file, find, event, thread, process, mapping
+// or change notification.
+BOOL CloseHandle(HANDLE handle);
+
 // A named event that exists already is opened (its reset mode and state kept)
 // and ERROR_ALREADY_EXISTS is left as the last error; else the last error is 0.
 HANDLE CreateEvent(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
