@@ -239,7 +239,7 @@ TEST(FileApi, FileTimesRoundTripIn100NanosecondUnits)
     HANDLE file = Open(folder.Device(L"t"), CREATE_NEW);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     // 2009-03-05 14:07:09.1234567 UTC.
-    FILETIME const when = UInt64ToFileTime(128807224291234567ull);
+    FILETIME const when = UInt64ToFileTime(128807356291234567ull);
     ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &when));
     FILETIME written {}, accessed {};
     ASSERT_TRUE(GetFileTime(file, nullptr, &accessed, &written));
