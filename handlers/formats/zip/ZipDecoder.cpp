@@ -2,6 +2,7 @@
 #include "handlers/formats/zip/ZipDecoder.h"
 
 #include "handlers/formats/zip/ZipFormat.h"
+#include "handlers/codecs/deflate64/Deflate64Decoder.h"
 #include "handlers/formats/zip/ZipItemErrors.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ bool CZipDecoder::IsSupported(UInt16 method)
     switch (method) {
     case kMethodStore:
     case kMethodDeflate:
+    case kMethodDeflate64:
     case kMethodBZip2:
     case kMethodLzma:
         return true;
@@ -58,6 +60,9 @@ HRESULT CZipDecoder::Decode(UInt16 method, UInt16, CZipSource& source, UInt64 pa
             result = DecodeDeflateWhole(source, packSize, unpackSize, sink);
         else
             result = DecodeDeflateStream(source, sink);
+        break;
+    case kMethodDeflate64:
+        result = DecodeDeflate64(source, sink);
         break;
     case kMethodBZip2:
         result = DecodeBZip2(source, sink);
@@ -164,9 +169,42 @@ HRESULT CZipDecoder::DecodeDeflateStream(CZipSource& source, CZipSink& sink)
     return result;
 }
 
-HRESULT CZipDecoder::DecodeDeflate64(CZipSource&, CZipSink&)
+HRESULT CZipDecoder::DecodeDeflate64(CZipSource& source, CZipSink& sink)
 {
-    return kItemUnsupported;
+    if (!m_deflate64)
+        m_deflate64 = std::make_unique<CDeflate64Decoder>(Deflate64::EVariant::Deflate64);
+    else
+        m_deflate64->Reset();
+    m_input.resize(kChunkSize);
+    m_output.resize(kChunkSize);
+    std::size_t available = 0;
+    std::size_t offset = 0;
+    bool inputEnded = false;
+    for (;;) {
+        if (offset == available && !inputEnded) {
+            RINOK(source.Read(m_input.data(), m_input.size(), &available));
+            offset = 0;
+            inputEnded = available == 0;
+        }
+        std::size_t used = 0;
+        std::size_t produced = 0;
+        Deflate64::EStatus const status = m_deflate64->Decode(m_input.data() + offset, available - offset, &used,
+                                                              m_output.data(), m_output.size(), &produced);
+        offset += used;
+        RINOK(sink.Write(m_output.data(), produced));
+        switch (status) {
+        case Deflate64::EStatus::StreamEnd:
+            return S_OK;
+        case Deflate64::EStatus::DataError:
+            return kItemDataError;
+        case Deflate64::EStatus::NeedInput:
+            if (inputEnded)
+                return kItemDataError; // the stored data ends inside the stream
+            break;
+        case Deflate64::EStatus::NeedOutputSpace:
+            break;
+        }
+    }
 }
 
 HRESULT CZipDecoder::DecodeBZip2(CZipSource& source, CZipSink& sink)

@@ -10,9 +10,12 @@
 
 #include "handlers/formats/zip/ZipDataStreams.h"
 
+#include <memory>
+
 #include <vector>
 
 struct libdeflate_decompressor;
+class CDeflate64Decoder;
 
 class CZipDecoder {
 public:
@@ -36,6 +39,7 @@ private:
     HRESULT DecodeLzma(CZipSource& source, UInt64 unpackSize, CZipSink& sink);
 
     libdeflate_decompressor* m_inflater { nullptr };
+    std::unique_ptr<CDeflate64Decoder> m_deflate64;
     std::vector<UInt8> m_input;
     std::vector<UInt8> m_output;
 };

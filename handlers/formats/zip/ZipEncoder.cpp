@@ -1,6 +1,7 @@
 // Compression back ends of the zip writer.
 #include "handlers/formats/zip/ZipEncoder.h"
 
+#include "handlers/codecs/deflate64/Deflate64Encoder.h"
 #include "handlers/formats/zip/ZipFormat.h"
 
 #include <algorithm>
@@ -123,6 +124,37 @@ private:
     std::vector<UInt8> m_output;
 };
 
+class CDeflate64StreamEncoder final : public CZipStreamEncoder {
+public:
+    explicit CDeflate64StreamEncoder(CZipEncodeParams const& params)
+        : m_encoder(static_cast<int>(std::clamp<UInt32>(params.level, 1, 9)), params.wordSize.value_or(0))
+    {
+        m_output.resize(kChunkSize);
+    }
+
+    HRESULT Code(const UInt8* data, std::size_t size, bool finish, Emit const& emit) override
+    {
+        Deflate64::EFlush const flush = finish ? Deflate64::EFlush::Finish : Deflate64::EFlush::None;
+        for (;;) {
+            std::size_t used = 0;
+            std::size_t produced = 0;
+            Deflate64::EStatus const status = m_encoder.Encode(data, size, &used, m_output.data(), m_output.size(), &produced, flush);
+            data += used;
+            size -= used;
+            if (produced)
+                RINOK(emit(m_output.data(), produced));
+            if (status == Deflate64::EStatus::StreamEnd || (status == Deflate64::EStatus::NeedInput && !finish))
+                return S_OK;
+            if (status == Deflate64::EStatus::DataError || (status == Deflate64::EStatus::NeedInput && used == 0 && produced == 0))
+                return E_FAIL;
+        }
+    }
+
+private:
+    CDeflate64Encoder m_encoder;
+    std::vector<UInt8> m_output;
+};
+
 }
 
 CZipBufferEncoder::~CZipBufferEncoder()
@@ -178,6 +210,11 @@ HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<co
         out.resize(size);
         return S_OK;
     }
+    case kMethodDeflate64:
+        if (!CDeflate64Encoder::EncodeAll(in, out, static_cast<int>(std::clamp<UInt32>(params.level, 1, 9)),
+                                          params.wordSize.value_or(0)))
+            return E_OUTOFMEMORY;
+        return S_OK;
     default: {
         // Methods without a one-piece path stream through memory.
         auto encoder = CZipStreamEncoder::Create(params);
@@ -199,6 +236,8 @@ std::unique_ptr<CZipStreamEncoder> CZipStreamEncoder::Create(CZipEncodeParams co
         return std::make_unique<CStoreStreamEncoder>();
     case kMethodDeflate:
         return std::make_unique<CZlibStreamEncoder>(params);
+    case kMethodDeflate64:
+        return std::make_unique<CDeflate64StreamEncoder>(params);
     case kMethodBZip2:
         return std::make_unique<CBZip2StreamEncoder>(params);
     default:
