@@ -53,10 +53,17 @@ TEST(Events, WaitForSeveralReportsTheIndex)
 
 namespace {
 
-DWORD SetAfterDelay(void* parameter)
+struct Handshake {
+    HANDLE started;
+    HANDLE release;
+};
+
+DWORD SignalThenWait(void* parameter)
 {
+    auto* handshake = static_cast<Handshake*>(parameter);
     Sleep(30);
-    SetEvent(static_cast<HANDLE>(parameter));
+    SetEvent(handshake->started);
+    WaitForSingleObject(handshake->release, INFINITE);
     return 7;
 }
 
@@ -64,21 +71,23 @@ DWORD SetAfterDelay(void* parameter)
 
 TEST(Threads, RunSignalAndReportTheirExitCode)
 {
-    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    Handshake handshake { CreateEvent(nullptr, TRUE, FALSE, nullptr), CreateEvent(nullptr, TRUE, FALSE, nullptr) };
     DWORD id = 0;
-    HANDLE thread = CreateThread(nullptr, 0, SetAfterDelay, event, 0, &id);
+    HANDLE thread = CreateThread(nullptr, 0, SignalThenWait, &handshake, 0, &id);
     ASSERT_NE(thread, nullptr);
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, GetCurrentThreadId());
-    HANDLE both[2] = { thread, event };
-    DWORD const first = WaitForMultipleObjects(2, both, FALSE, INFINITE);
-    EXPECT_EQ(first, WAIT_OBJECT_0 + 1) << "the event is set before the thread ends";
+    HANDLE both[2] = { thread, handshake.started };
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, INFINITE), WAIT_OBJECT_0 + 1) << "the thread still runs";
+    EXPECT_EQ(WaitForSingleObject(thread, 20), WAIT_TIMEOUT);
+    SetEvent(handshake.release);
     EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 7u);
     CloseHandle(thread);
-    CloseHandle(event);
+    CloseHandle(handshake.started);
+    CloseHandle(handshake.release);
 }
 
 TEST(Threads, SuspendedUntilResumed)
