@@ -88,7 +88,6 @@ public:
     // Character slots of the buffer, terminator slot included; 0 = no buffer.
     int Capacity() const { return m_capacity; }
     const T* Ptr() const { return m_chars ? m_chars : kEmptyText; }
-    const T* Ptr(int index) const { return Ptr() + ClampIndex(index); }
     std::basic_string_view<T> View() const { return { Ptr(), static_cast<std::size_t>(m_length) }; }
     T operator[](int index) const { return m_chars[index]; }
     T Back() const { return m_chars[m_length - 1]; }
@@ -334,10 +333,12 @@ private:
     {
         int const slots = SlotsFor(count);
         if (slots == m_capacity) {
-            std::memmove(m_chars, chars, sizeof(T) * count);
+            if (count > 0)
+                std::memmove(m_chars, chars, sizeof(T) * count);
         } else {
             T* buffer = new T[slots];
-            std::memcpy(buffer, chars, sizeof(T) * count);
+            if (count > 0)
+                std::memcpy(buffer, chars, sizeof(T) * count);
             delete[] m_chars;
             m_chars = buffer;
             m_capacity = slots;

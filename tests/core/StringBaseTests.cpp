@@ -121,6 +121,11 @@ TEST(StringBase, AssignmentSizesTheBufferToTheSource)
     text = Repeat(L'q', 40);
     EXPECT_EQ(text, Repeat(L'q', 40));
 
+    CWideString empty(L"x");
+    empty = static_cast<const wchar_t*>(nullptr);
+    EXPECT_EQ(empty, L"");
+    EXPECT_EQ(empty.Capacity(), 1);
+
     CWideString const before(text);
     text = text; // self-assignment changes nothing
     EXPECT_EQ(text, before);
