@@ -53,9 +53,9 @@ std::vector<SInput> const& Inputs()
     return inputs;
 }
 
-class RoundTripAtLevel : public testing::TestWithParam<int> { };
+class Deflate64AtLevel : public testing::TestWithParam<int> { };
 
-TEST_P(RoundTripAtLevel, EveryInputComesBack)
+TEST_P(Deflate64AtLevel, EveryInputComesBack)
 {
     int const level = GetParam();
     for (SInput const& input : Inputs()) {
@@ -74,7 +74,7 @@ TEST_P(RoundTripAtLevel, EveryInputComesBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RoundTripAtLevel, testing::Range(1, 10));
+INSTANTIATE_TEST_SUITE_P(Levels, Deflate64AtLevel, testing::Range(1, 10));
 
 TEST(Deflate64RoundTrip, ChunkSizesDoNotChangeTheResult)
 {
