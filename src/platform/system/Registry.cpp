@@ -156,6 +156,9 @@ public:
 
     void Reset()
     {
+        for (CKeyHandle* handle : m_handles)
+            delete handle;
+        m_handles.clear();
         m_tree = CRegistryTree {};
         m_journal.clear();
         m_loaded = false;

@@ -88,6 +88,7 @@ LSTATUS RegEnumValue(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWOR
 // The folder that holds the registry file and the other per-user files
 // (created with mode 0700 when missing), as a host path.
 std::string GetConfigFolderHostPath();
-// Drops everything held in memory (pending changes included) so the next
-// operation reads the file afresh; for tests that simulate a new process.
+// Drops everything held in memory (pending changes and open key handles
+// included) so the next operation reads the file afresh; for tests that
+// simulate a new process.
 void ResetRegistryCacheForTesting();
