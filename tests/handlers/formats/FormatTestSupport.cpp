@@ -430,8 +430,19 @@ CToolResult RunTool(std::vector<std::string> const& arguments, std::filesystem::
     for (auto const& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The tools read and write UTF-8 names, whatever locale the test runs in.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "LC_ALL=", 7) != 0)
+            environment.emplace_back(*variable);
+    }
+    environment.emplace_back("LC_ALL=C.UTF-8");
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    int const spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int const spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return result;

@@ -1,0 +1,316 @@
+// The 7z handler: archives of every method bsdtar writes read by us, ours read
+// by bsdtar, the method settings that are honoured or refused, updating, and
+// damaged archives.
+#include "handlers/formats/FormatTestSupport.h"
+
+#include "folders/ItemProperty.h"
+#include "handlers/kit/PosixAttributes.h"
+#include "handlers/kit/PropertyValues.h"
+#include "handlers/kit/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Int64 kFixedTime = 1650000000;
+
+struct CTreeEntry {
+    std::string path;
+    bool isFolder;
+    Bytes data;
+};
+
+std::vector<CTreeEntry> MakeTree()
+{
+    return {
+        { "docs", true, {} },
+        { "docs/readme.txt", false, TextBytes("hello 7z\n") },
+        { "docs/empty", true, {} },
+        { "data.bin", false, PatternBytes(150000) },
+        { "zero.txt", false, {} },
+        { "中文.txt", false, TextBytes("汉字") },
+    };
+}
+
+std::wstring WidePath(std::string const& path)
+{
+    std::wstring wide = Utf8ToWide(path);
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return wide;
+}
+
+void WriteTree(fs::path const& root, std::vector<CTreeEntry> const& tree)
+{
+    for (auto const& entry : tree) {
+        if (entry.isFolder)
+            fs::create_directories(root / entry.path);
+        else
+            WriteFileBytes(root / entry.path, entry.data);
+    }
+    for (auto const& entry : tree) {
+        auto const time = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(kFixedTime)));
+        fs::last_write_time(root / entry.path, time);
+    }
+}
+
+std::vector<CUpdateEntry> UpdateEntriesFor(std::vector<CTreeEntry> const& tree)
+{
+    std::vector<CUpdateEntry> entries;
+    for (auto const& entry : tree) {
+        CUpdateEntry update = NewFileEntry(WidePath(entry.path), entry.data, FileTimeFromUnixSeconds(kFixedTime),
+                                           entry.isFolder ? kAttributeFolder : kAttributeNormal);
+        update.isFolder = entry.isFolder;
+        entries.push_back(update);
+    }
+    return entries;
+}
+
+void ExpectArchiveHoldsTree(IArchiveReader* reader, std::vector<CTreeEntry> const& tree, std::wstring const& method,
+                            std::string const& label)
+{
+    auto const items = ListItems(reader);
+    CExtractRun const run = ExtractToMemory(reader);
+    ASSERT_EQ(run.result, S_OK) << label;
+    EXPECT_EQ(run.protocolErrors, 0) << label;
+    for (auto const& entry : tree) {
+        int const index = FindItem(items, WidePath(entry.path));
+        ASSERT_GE(index, 0) << label << ": " << entry.path;
+        EXPECT_EQ(items[index].isFolder, entry.isFolder) << label << ": " << entry.path;
+        if (entry.isFolder)
+            continue;
+        EXPECT_EQ(items[index].size, entry.data.size()) << label << ": " << entry.path;
+        EXPECT_EQ(run.items.at(index).result, 0) << label << ": " << entry.path;
+        EXPECT_TRUE(run.items.at(index).data == entry.data) << label << ": " << entry.path;
+        if (!entry.data.empty()) {
+            EXPECT_EQ(items[index].method, method) << label << ": " << entry.path;
+        }
+        ASSERT_TRUE(items[index].writeTime) << label;
+        EXPECT_EQ(FileTimeToUInt64(*items[index].writeTime), FileTimeToUInt64(FileTimeFromUnixSeconds(kFixedTime)))
+            << label << ": " << entry.path;
+    }
+    CExtractRun const tested = ExtractToMemory(reader, {}, true);
+    ASSERT_EQ(tested.result, S_OK) << label;
+    for (auto const& [index, item] : tested.items)
+        EXPECT_EQ(item.result, 0) << label << " test " << index;
+}
+
+std::optional<UInt64> DictionaryOfItem(IArchiveReader* reader, UInt32 index)
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    reader->GetItemProperty(index, kpidDictionarySize, &value);
+    auto size = PropGetNumber(value);
+    VariantClear(&value);
+    return size;
+}
+
+class SevenZipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ToolExists("bsdtar"))
+            GTEST_SKIP() << "bsdtar missing";
+    }
+    CHandlerLibrary m_7z { "7z" };
+};
+
+}
+
+TEST_F(SevenZipTest, DescribesItselfToTheRegistry)
+{
+    ASSERT_TRUE(m_7z.Loaded());
+    EXPECT_EQ(m_7z.TextProperty(kHandlerName), L"7z");
+    EXPECT_EQ(m_7z.TextProperty(kHandlerExtensions), L"7z");
+    EXPECT_EQ(m_7z.BytesProperty(kHandlerStartSignature), (Bytes { '7', 'z', 0xBC, 0xAF, 0x27, 0x1C }));
+    EXPECT_TRUE(m_7z.ClassId() == MakeFormatClassId(0x05));
+}
+
+TEST_F(SevenZipTest, ReadsEveryMethodBsdtarWrites)
+{
+    struct Case {
+        std::string compression;
+        std::wstring method;
+    } const cases[] = {
+        { "lzma1", L"LZMA" }, { "lzma2", L"LZMA2" }, { "ppmd", L"PPMD" },
+        { "bzip2", L"BZip2" }, { "deflate", L"Deflate" }, { "store", L"Copy" },
+    };
+    auto const tree = MakeTree();
+    CTestFolder folder;
+    WriteTree(folder / "src", tree);
+    for (auto const& c : cases) {
+        CToolResult const made = RunTool({ "bsdtar", "--format", "7zip", "--options", "7zip:compression=" + c.compression,
+                                           "-cf", "../theirs.7z", "docs", "data.bin", "zero.txt", "中文.txt" },
+                                         folder / "src");
+        ASSERT_EQ(made.exitCode, 0) << made.errors;
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_7z, ReadFileBytes(folder / "theirs.7z"), reader), S_OK) << c.compression;
+        ExpectArchiveHoldsTree(reader, tree, c.method, c.compression);
+    }
+}
+
+TEST_F(SevenZipTest, BsdtarReadsWhatWeWriteWithEachMethod)
+{
+    struct Case {
+        std::wstring method;
+        std::wstring listed;
+    } const cases[] = {
+        { L"Copy", L"Copy" }, { L"LZMA", L"LZMA" }, { L"LZMA2", L"LZMA2" },
+        { L"PPMd", L"PPMD" }, { L"BZip2", L"BZip2" }, { L"Deflate", L"Deflate" },
+    };
+    auto const tree = MakeTree();
+    for (auto const& c : cases) {
+        CComPtr<IArchiveWriter> writer = m_7z.CreateWriter();
+        ASSERT_EQ(SetWriterProperties(writer, { { L"0", c.method }, { L"x", L"7" } }), S_OK);
+        CUpdateRun const written = UpdateToMemory(writer, UpdateEntriesFor(tree));
+        ASSERT_EQ(written.result, S_OK);
+        CTestFolder folder;
+        WriteFileBytes(folder / "ours.7z", written.archive);
+        fs::create_directories(folder / "out");
+        CToolResult const result = RunTool({ "bsdtar", "-xf", "../ours.7z" }, folder / "out");
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+        for (auto const& entry : tree) {
+            ASSERT_TRUE(fs::exists(folder / "out" / entry.path)) << entry.path;
+            if (!entry.isFolder) {
+                EXPECT_TRUE(ReadFileBytes(folder / "out" / entry.path) == entry.data) << entry.path;
+            }
+        }
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_7z, written.archive, reader), S_OK);
+        ExpectArchiveHoldsTree(reader, tree, c.listed, "ours");
+    }
+}
+
+TEST_F(SevenZipTest, HonoursOrRefusesMethodSettings)
+{
+    struct Case {
+        const char* why;
+        std::vector<std::pair<std::wstring, std::wstring>> properties;
+        HRESULT expected;
+        std::optional<UInt64> dictionary; // what the written archive must carry
+    } const cases[] = {
+        { "a level alone", { { L"x", L"9" } }, S_OK, 64u << 20 },
+        { "dictionary picks the level", { { L"x", L"5" }, { L"0", L"LZMA" }, { L"0d", L"4194304B" } }, S_OK, 4u << 20 },
+        { "dictionary and word size of level 9", { { L"x", L"9" }, { L"0", L"LZMA" }, { L"0d", L"64m" }, { L"0fb", L"64" } },
+          S_OK, 64u << 20 },
+        { "no level writes a 64 KiB dictionary", { { L"0", L"LZMA" }, { L"0d", L"65536B" } }, E_INVALIDARG, std::nullopt },
+        { "4 MiB with word size 32 exists at no level", { { L"x", L"5" }, { L"0", L"LZMA" }, { L"0d", L"4194304B" }, { L"0fb", L"32" } },
+          E_INVALIDARG, std::nullopt },
+        { "PPMd with its only model", { { L"0", L"PPMd" }, { L"0mem", L"16777216B" }, { L"0o", L"6" } }, S_OK, 16u << 20 },
+        { "PPMd with another memory size", { { L"0", L"PPMd" }, { L"0mem", L"201326592B" } }, E_INVALIDARG, std::nullopt },
+        { "PPMd with another order", { { L"0", L"PPMd" }, { L"0o", L"8" } }, E_INVALIDARG, std::nullopt },
+        { "BZip2 block size", { { L"0", L"BZip2" }, { L"0d", L"921600B" } }, S_OK, std::nullopt },
+        { "BZip2 cannot store", { { L"0", L"BZip2" }, { L"x", L"0" } }, E_INVALIDARG, std::nullopt },
+        { "solid is all libarchive writes", { { L"s", L"on" } }, S_OK, 8u << 20 },
+        { "non-solid", { { L"s", L"off" } }, E_INVALIDARG, std::nullopt },
+        { "no header encryption", { { L"he", L"off" } }, S_OK, 8u << 20 },
+        { "header encryption", { { L"he", L"on" } }, E_INVALIDARG, std::nullopt },
+        { "encryption", { { L"em", L"AES256" } }, E_INVALIDARG, std::nullopt },
+        { "Deflate64", { { L"0", L"Gemb64" } }, E_INVALIDARG, std::nullopt },
+        { "unknown name", { { L"qq", L"1" } }, E_INVALIDARG, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        CComPtr<IArchiveWriter> writer = m_7z.CreateWriter();
+        ASSERT_EQ(SetWriterProperties(writer, c.properties), c.expected) << c.why;
+        if (c.expected != S_OK)
+            continue;
+        CUpdateRun const written = UpdateToMemory(writer, { NewFileEntry(L"a.bin", PatternBytes(20000)) });
+        ASSERT_EQ(written.result, S_OK) << c.why;
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_7z, written.archive, reader), S_OK) << c.why;
+        EXPECT_EQ(DictionaryOfItem(reader, 0), c.dictionary) << c.why;
+        CExtractRun const run = ExtractToMemory(reader);
+        EXPECT_TRUE(run.items.at(0).data == PatternBytes(20000)) << c.why;
+    }
+}
+
+TEST_F(SevenZipTest, UpdateKeepsRenamesAndAddsItems)
+{
+    auto const tree = MakeTree();
+    CTestFolder folder;
+    WriteTree(folder / "src", tree);
+    ASSERT_EQ(RunTool({ "bsdtar", "--format", "7zip", "-cf", "../old.7z", "docs", "data.bin" }, folder / "src").exitCode, 0);
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(m_7z, ReadFileBytes(folder / "old.7z"), reader), S_OK);
+    auto const items = ListItems(reader);
+    int const readme = FindItem(items, L"docs\\readme.txt");
+    int const data = FindItem(items, L"data.bin");
+    ASSERT_GE(readme, 0);
+    ASSERT_GE(data, 0);
+
+    // Out of archive order on purpose: the kept items are read in a second pass.
+    std::vector<CUpdateEntry> entries;
+    CUpdateEntry keep;
+    keep.newData = keep.newProperties = false;
+    keep.archiveIndex = static_cast<UInt32>(std::max(readme, data));
+    entries.push_back(keep);
+    CUpdateEntry rename;
+    rename.newData = false;
+    rename.newProperties = true;
+    rename.archiveIndex = static_cast<UInt32>(std::min(readme, data));
+    rename.path = L"renamed.bin";
+    entries.push_back(rename);
+    entries.push_back(NewFileEntry(L"added.txt", TextBytes("added"), FileTimeFromUnixSeconds(kFixedTime)));
+
+    CComPtr<IArchiveWriter> writer;
+    ASSERT_EQ(reader->QueryInterface(IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out())), S_OK);
+    CUpdateRun const updated = UpdateToMemory(writer, entries, reader);
+    ASSERT_EQ(updated.result, S_OK);
+    EXPECT_EQ(updated.results, (std::vector<Int32>(3, 0)));
+
+    WriteFileBytes(folder / "new.7z", updated.archive);
+    fs::create_directories(folder / "out");
+    ASSERT_EQ(RunTool({ "bsdtar", "-xf", "../new.7z" }, folder / "out").exitCode, 0);
+    Bytes const first = ReadFileBytes(folder / "src" / (readme > data ? "docs/readme.txt" : "data.bin"));
+    Bytes const second = ReadFileBytes(folder / "src" / (readme > data ? "data.bin" : "docs/readme.txt"));
+    std::string const keptPath = readme > data ? "docs/readme.txt" : "data.bin";
+    EXPECT_TRUE(ReadFileBytes(folder / "out" / keptPath) == first);
+    EXPECT_TRUE(ReadFileBytes(folder / "out" / "renamed.bin") == second);
+    EXPECT_TRUE(ReadFileBytes(folder / "out" / "added.txt") == TextBytes("added"));
+}
+
+TEST_F(SevenZipTest, DamagedArchivesNeverPassAsGood)
+{
+    CComPtr<IArchiveWriter> writer = m_7z.CreateWriter();
+    ASSERT_EQ(SetWriterProperties(writer, { { L"0", L"LZMA2" } }), S_OK);
+    CUpdateRun const written = UpdateToMemory(writer, { NewFileEntry(L"a.bin", PatternBytes(60000)),
+                                                        NewFileEntry(L"b.bin", PatternBytes(30000, 9)) });
+    ASSERT_EQ(written.result, S_OK);
+    Bytes const good = written.archive;
+    Bytes packedFlip = good;
+    packedFlip[32 + 2000] ^= 0x20; // inside the packed data
+    Bytes headerFlip = good;
+    headerFlip[good.size() - 10] ^= 0x01; // inside the header
+    Bytes startFlip = good;
+    startFlip[14] ^= 0x01; // the start header's next-header offset
+
+    struct Case {
+        const char* name;
+        Bytes archive;
+        bool mayOpen;
+    } const cases[] = {
+        { "packed data", packedFlip, true },
+        { "header", headerFlip, false },
+        { "start header", startFlip, false },
+        { "cut short", Bytes(good.begin(), good.begin() + good.size() / 2), false },
+        { "signature only", Bytes(good.begin(), good.begin() + 6), false },
+    };
+    for (auto const& c : cases) {
+        CComPtr<IArchiveReader> reader;
+        HRESULT const opened = OpenBytes(m_7z, c.archive, reader);
+        if (opened != S_OK) {
+            EXPECT_TRUE(FAILED(opened) || opened == S_FALSE) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(c.mayOpen) << c.name;
+        CExtractRun const run = ExtractToMemory(reader, {}, true);
+        ASSERT_EQ(run.result, S_OK) << c.name;
+        bool anyBad = false;
+        for (auto const& [index, item] : run.items)
+            anyBad = anyBad || item.result != 0;
+        EXPECT_TRUE(anyBad) << c.name;
+    }
+    CComPtr<IArchiveReader> reader;
+    EXPECT_EQ(OpenBytes(m_7z, TextBytes("not a 7z archive at all"), reader), S_FALSE);
+}
