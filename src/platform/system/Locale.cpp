@@ -219,6 +219,12 @@ std::wstring ExpandPicture(LocaleTable const& table, std::wstring_view picture, 
             if (!options.noMarker && !options.force24Hours) {
                 std::wstring const marker = t.wHour < 12 ? table.am : table.pm;
                 out += run == 1 ? marker.substr(0, 1) : marker;
+            } else {
+                // Without the marker its blank goes too ("h:mm tt" → "h:mm").
+                while (!out.empty() && out.back() == L' ')
+                    out.pop_back();
+                while (i + run < picture.size() && picture[i + run] == L' ' && out.empty())
+                    ++run;
             }
             break;
         default: break;
