@@ -515,6 +515,12 @@ HRESULT CZipUpdater::WriteNew(UInt32 index, std::optional<UInt64> sizeHint)
         m_pending.push_back(std::move(job));
         return S_OK;
     }
+    if (job->data.empty() && !job->encrypt) {
+        // Nothing to compress: not worth a trip to a worker.
+        Encode(*job, 0);
+        m_pending.push_back(std::move(job));
+        return S_OK;
+    }
     job->cost = 2 * job->data.size();
     m_bytesInFlight += job->cost;
     CJob* raw = job.get();

@@ -190,7 +190,7 @@ TEST(WrittenArchive, LargeItemsStreamToAnOutputThatCannotSeek)
     // Beyond the in-memory limit items stream through the compressor; without
     // seeking their sizes follow the data in descriptors.
     CTempFolder temp;
-    Bytes big = MakeText(17u << 20, 9);
+    Bytes big = MakeText((16u << 20) + 1000, 9);
     big.insert(big.end(), 4096, 0xAB);
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
     callback->items = { CUpdateItem::File(L"small.txt", ToBytes("small")), CUpdateItem::File(L"big.txt", big) };
@@ -215,7 +215,8 @@ TEST(WrittenArchive, LargeItemsStreamToAnOutputThatCannotSeek)
 TEST(WrittenArchive, LargeItemOnSeekableOutputGetsPatchedHeader)
 {
     CTempFolder temp;
-    Bytes const big = MakeNoise(17u << 20, 5);
+    Bytes big = MakeText((16u << 20) + 5000, 5);
+    big.insert(big.end(), 70000, 0x11);
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
     callback->items = { CUpdateItem::File(L"noise.bin", big), CUpdateItem::File(L"after.txt", ToBytes("after")) };
     callback->password = L"pw";
@@ -341,3 +342,42 @@ TEST_P(PropertySetter, AcceptsWhatItHonoursAndRefusesTheRest)
 
 INSTANTIATE_TEST_SUITE_P(Settings, PropertySetter, testing::ValuesIn(kPropertyCases),
                          [](testing::TestParamInfo<CPropertyCase> const& test) { return std::string(test.param.name); });
+
+TEST(WrittenArchive, Deflate64FarMatchesReachUnzipAndDamageIsCaught)
+{
+    // A 40 KiB random block repeated (matches beyond Deflate's 32 KiB window),
+    // a long run of one byte (matches far beyond 258 bytes), then text.
+    Bytes data;
+    Bytes const block = MakeNoise(40u << 10, 11);
+    for (int i = 0; i < 3; ++i)
+        data.insert(data.end(), block.begin(), block.end());
+    data.insert(data.end(), 300000, 'z');
+    Bytes const text = MakeText(100000, 12);
+    data.insert(data.end(), text.begin(), text.end());
+    CTempFolder temp;
+    CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
+    callback->items = { CUpdateItem::File(L"far.bin", data) };
+    auto const archive = temp / "far.zip";
+    ASSERT_EQ(WriteZip(archive, *callback, { { L"m", PropText(L"Gemb64") }, { L"x", PropNumber(9) } }), S_OK);
+    Bytes stored = ReadFileBytes(archive);
+    // Far matches pay off only if the encoder found them.
+    EXPECT_LT(stored.size(), block.size() + text.size() / 2);
+    CCorpus corpus;
+    corpus.files["far.bin"] = data;
+    ExpectHoldsCorpus(archive, corpus);
+    if (HaveTool("unzip")) {
+        auto const run = RunTool({ "unzip", "-q", archive.string(), "-d", (temp / "out").string() });
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(ReadFileBytes(temp / "out/far.bin") == data);
+    }
+    // Damage the stream in the middle of the stored data.
+    std::size_t const dataStart = 30 + 7 + (stored[28] | (stored[29] << 8));
+    stored[dataStart + 200] ^= 0x5A;
+    stored[dataStart + 201] ^= 0xA5;
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenReader(ZipLibrary(), MemoryStream(stored), reader), S_OK);
+    CComPtr<CMemoryExtractCallback> extract(new CMemoryExtractCallback);
+    ASSERT_EQ(ExtractAll(reader, true, *extract), S_OK);
+    Int32 const result = extract->items[0].result;
+    EXPECT_TRUE(result == static_cast<Int32>(ItemResult::DataError) || result == static_cast<Int32>(ItemResult::CrcError)) << result;
+}
