@@ -441,8 +441,8 @@ CDeflate64Decoder::ERun CDeflate64Decoder::RunLitLen(const std::uint8_t*& in, co
 // against the room left and, when it does not fit, handed to the Copy state.
 void CDeflate64Decoder::RunFast(const std::uint8_t*& inRef, const std::uint8_t* end)
 {
-    assert(m_bitCount < 8);
     const std::uint8_t* in = inRef;
+    const std::uint8_t* const inStart = in;
     const std::uint8_t* const inLast = end - kFastInputMargin;
     std::uint8_t* out = m_window.WritePosition();
     std::uint8_t* const outLimit = m_window.Limit();
@@ -507,9 +507,11 @@ void CDeflate64Decoder::RunFast(const std::uint8_t*& inRef, const std::uint8_t* 
     }
 
     // Give back the whole bytes the refills read ahead, so that input is only
-    // consumed up to the bits actually used.
-    in -= bitCount >> 3;
-    bitCount &= 7;
+    // consumed up to the bits actually used. Bits that came in with an earlier
+    // call (the start of a code cut off by the end of that call's input) stay.
+    std::size_t const unread = std::min<std::size_t>(bitCount >> 3, static_cast<std::size_t>(in - inStart));
+    in -= unread;
+    bitCount -= static_cast<unsigned>(8 * unread);
     m_bitBuffer = bits & ((std::uint64_t { 1 } << bitCount) - 1);
     m_bitCount = bitCount;
     inRef = in;

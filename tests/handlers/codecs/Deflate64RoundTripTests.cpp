@@ -82,7 +82,15 @@ TEST(Deflate64RoundTrip, ChunkSizesDoNotChangeTheResult)
     struct SChunks {
         std::size_t in;
         std::size_t out;
-    } const chunks[] = { { 1, 1 }, { 7, 13 }, { 65536, 65536 }, { original.size(), 1 << 20 } };
+    } const chunks[] = {
+        { 1, 1 },
+        { 7, 13 },
+        // Just over the decoder's fast-loop margin: a code cut at the end of one
+        // call is finished by the fast loop in the next.
+        { 17, 4096 },
+        { 65536, 65536 },
+        { original.size(), 1 << 20 },
+    };
     for (int level : { 1, 6, 9 }) {
         for (SChunks const encodeChunks : chunks) {
             Bytes const stream = EncodeInChunks(original, level, encodeChunks.in, encodeChunks.out);
