@@ -1,0 +1,60 @@
+#!/bin/bash
+# Zip handler benchmark, run by hand: builds Zip.so and its driver in release
+# mode, makes the mixed corpus, and times creation, extraction and testing
+# against Info-ZIP zip -6 / unzip. Prints times, sizes, peak memory and the
+# ratios (ours / Info-ZIP; below 1 is faster or smaller).
+#
+#   bench/zip/run-bench.sh [SCALE]      (SCALE multiplies the corpus, default 1)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=$repo/build/bench-zip
+scale=${1:-1}
+
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target ZipBench Zip >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 "$here/make_corpus.py" "$work/corpus" "$scale"
+corpus_size=$(du -sb "$work/corpus" | cut -f1)
+echo "corpus: $((corpus_size / 1048576)) MiB, $(find "$work/corpus" -type f | wc -l) files"
+
+# run NAME COMMAND...: prints seconds and peak KiB, sets $seconds and $peak
+run() {
+    local name=$1
+    shift
+    sync
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+    read -r seconds peak <"$work/time"
+    printf "%-22s %8.2f s %8d MiB peak\n" "$name" "$seconds" "$((peak / 1024))"
+}
+
+ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+
+cd "$work/corpus"
+run "zip -r -6" zip -q -r -6 "$work/ref.zip" .
+zip_create=$seconds
+run "ours create (x5)" "$build/bin/ZipBench" create "$work/ours.zip" "$work/corpus" 5
+ours_create=$seconds
+ours_create_peak=$peak
+cd "$work"
+run "unzip" unzip -q ref.zip -d "$work/x1"
+unzip_extract=$seconds
+run "ours extract" "$build/bin/ZipBench" extract "$work/ours.zip" "$work/x2"
+ours_extract=$seconds
+ours_extract_peak=$peak
+run "unzip -t" unzip -tq ref.zip
+unzip_test=$seconds
+run "ours test" "$build/bin/ZipBench" test "$work/ours.zip"
+ours_test=$seconds
+diff -r "$work/x1" "$work/x2" >/dev/null && echo "extracted trees are identical"
+
+ref_size=$(stat -c %s "$work/ref.zip")
+ours_size=$(stat -c %s "$work/ours.zip")
+echo
+echo "sizes: zip -6 $ref_size bytes, ours $ours_size bytes, ratio $(ratio "$ours_size" "$ref_size")"
+echo "create  time ratio $(ratio "$ours_create" "$zip_create")   (target <= 0.30)"
+echo "extract time ratio $(ratio "$ours_extract" "$unzip_extract")   (target <= 0.40)"
+echo "test    time ratio $(ratio "$ours_test" "$unzip_test")   (target <= 0.35)"
+echo "peak memory: create $((ours_create_peak / 1024)) MiB, extract $((ours_extract_peak / 1024)) MiB (target < 150)"
