@@ -1,0 +1,48 @@
+// CMessageBoxWindow: MessageBox. A box across the application area with the
+// icon, the text (wrapped) and a row of buttons; the caption shows in the
+// title strip while the box is the foreground window. It is modal: the owner
+// is disabled and the calling thread runs a modal loop until a button is
+// pressed. Works from any thread, also one whose owner window belongs to
+// another thread (a worker asking while the user-interface thread is busy in
+// its own modal loop).
+//
+// Keys: Left/Right/Tab move between buttons, Enter or Space press the focused
+// one, Escape answers IDCANCEL when there is a Cancel button (IDOK for a lone
+// OK button). The buttons are child windows whose ids are the answers, so
+// GetDlgItem finds them.
+#pragma once
+
+#include "platform/gui/WinDefs.h"
+
+#include <string>
+#include <vector>
+
+class CMessageBoxWindow {
+public:
+    static constexpr wchar_t kClassName[] = L"KelbraMessageBox";
+    static constexpr wchar_t kButtonClassName[] = L"KelbraMessageBoxButton";
+
+    CMessageBoxWindow(std::wstring text, std::wstring caption, UINT type);
+    int Run(HWND owner);
+
+private:
+    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static void RegisterClasses();
+    void Create(HWND owner);
+    void Paint(HWND hwnd);
+    void DrawIcon(HDC hdc, const RECT& rect);
+    void Finish(int answer);
+    void MoveFocus(int direction);
+    bool HandleKey(UINT key);
+
+    std::wstring m_text;
+    std::wstring m_caption;
+    UINT m_type;
+    std::vector<int> m_buttons;
+    int m_default = 0;
+    HWND m_window = nullptr;
+    RECT m_textRect {};
+    RECT m_iconRect {};
+    int m_answer = 0;
+};

@@ -1,0 +1,83 @@
+// The Pocket PC shell functions: full-screen dialog set-up and tap-and-hold.
+#include "platform/gui/AygShell.h"
+#include "platform/gui/Display.h"
+#include "platform/gui/GuiClock.h"
+#include "platform/gui/SystemMessages.h"
+#include "platform/gui/WinUser.h"
+#include "platform/gui/WindowInternals.h"
+
+#include <cstdlib>
+
+BOOL SHInitDialog(SHINITDLGINFO* info)
+{
+    if (!info || !(info->dwMask & SHIDIM_FLAGS) || !IsWindow(info->hDlg))
+        return FALSE;
+    HWND hwnd = info->hDlg;
+    if (info->dwFlags & SHIDIF_DONEBUTTON)
+        SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_CAPTIONOKBTN);
+    if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
+        bool whole = (info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) != 0;
+        CDisplay& display = CDisplay::Instance();
+        RECT area = whole ? display.WorkArea() : display.AreaAboveSoftKeys();
+        {
+            auto& manager = CWindowManager::Instance();
+            auto lock = manager.Lock();
+            if (auto node = manager.FindLive(hwnd, lock))
+                node->m_fillsWorkArea = whole;
+        }
+        SetWindowPos(hwnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TRUE;
+}
+
+DWORD SHRecognizeGesture(SHRGINFO* info)
+{
+    if (!info || !IsWindow(info->hwndClient))
+        return 0;
+    bool hold = GetMessageExtraInfo() == kExtraInfoHold;
+    if (!hold) {
+        // Wait for the stylus to lift or move away before the hold time ends.
+        UINT delay = (info->dwFlags & SHRG_LONGDELAY) ? 2 * kTapAndHoldMs : kTapAndHoldMs;
+        std::uint64_t deadline = CGuiClock::NowMs() + delay;
+        int slop = CDisplay::Instance().Scale(5);
+        POINT down = info->ptDown;
+        ClientToScreen(info->hwndClient, &down);
+        for (;;) {
+            MSG msg;
+            bool ended = false;
+            while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
+                if (msg.message != WM_MOUSEMOVE) {
+                    ended = true;
+                    break;
+                }
+                POINT at = msg.pt;
+                if (std::abs(at.x - down.x) > slop || std::abs(at.y - down.y) > slop) {
+                    ended = true;
+                    break;
+                }
+                // A small wobble is part of holding: take it out and look on.
+                PeekMessage(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
+            }
+            if (ended)
+                return 0;
+            if (CGuiClock::NowMs() >= deadline)
+                break;
+            WaitForInputUntil(deadline);
+        }
+    }
+    if (info->dwFlags & SHRG_RETURNCMD)
+        return GN_CONTEXTMENU;
+    // Otherwise the window (or its parent) hears of it as a notification.
+    struct NMRGINFO {
+        NMHDR hdr;
+        POINT ptAction;
+        DWORD dwItemSpec;
+    } notice {};
+    HWND target = (info->dwFlags & SHRG_NOTIFYPARENT) ? GetParent(info->hwndClient) : info->hwndClient;
+    notice.hdr = NMHDR { info->hwndClient, static_cast<UINT_PTR>(GetDlgCtrlID(info->hwndClient)), GN_CONTEXTMENU };
+    notice.ptAction = info->ptDown;
+    if (target)
+        SendMessage(target, WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+    return GN_CONTEXTMENU;
+}

@@ -1,0 +1,272 @@
+// The soft-key bar window and its functions.
+#include "platform/gui/SoftKeyBar.h"
+
+#include "platform/gui/AygShell.h"
+#include "platform/gui/Display.h"
+#include "platform/gui/SystemMessages.h"
+#include "platform/gui/SystemTheme.h"
+#include "platform/gui/WinGdi.h"
+#include "platform/gui/WinUser.h"
+
+ATOM CSoftKeyBar::RegisterWindowClass()
+{
+    static ATOM const atom = [] {
+        WNDCLASS windowClass {};
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.lpszClassName = kClassName;
+        auto& manager = CWindowManager::Instance();
+        auto lock = manager.Lock();
+        return manager.RegisterClass(windowClass, true, lock);
+    }();
+    return atom;
+}
+
+CSoftKeyBar* CSoftKeyBar::FromWindow(HWND bar)
+{
+    auto& manager = CWindowManager::Instance();
+    auto lock = manager.Lock();
+    auto node = manager.FindLive(bar, lock);
+    if (!node || node->m_class->m_name != kClassName)
+        return nullptr;
+    return reinterpret_cast<CSoftKeyBar*>(node->m_userData);
+}
+
+HWND CSoftKeyBar::BarOfForeground(const WindowLock& lock)
+{
+    auto& manager = CWindowManager::Instance();
+    if (!manager.FindLive(manager.m_foreground, lock))
+        return nullptr;
+    for (auto& top : manager.TopLevel()) {
+        if (top->m_state == CWindowNode::State::Alive && top->m_owner == manager.m_foreground
+            && top->m_class->m_name == kClassName)
+            return top->m_handle;
+    }
+    return nullptr;
+}
+
+void CSoftKeyBar::UpdateVisibility(const WindowLock& lock)
+{
+    auto& manager = CWindowManager::Instance();
+    HWND shown = BarOfForeground(lock);
+    for (auto& top : manager.TopLevel()) {
+        if (top->m_class->m_name != kClassName || top->m_state != CWindowNode::State::Alive)
+            continue;
+        bool visible = (top->m_style & WS_VISIBLE) != 0;
+        bool wanted = top->m_handle == shown;
+        if (visible == wanted)
+            continue;
+        // The bar is a window of the system: its visibility changes without
+        // messages, straight from whichever thread changed the foreground.
+        CRegion area(manager.ScreenWindowRect(*top));
+        if (wanted)
+            top->m_style |= WS_VISIBLE;
+        else
+            top->m_style &= ~WS_VISIBLE;
+        manager.ExposeScreenRegion(area, lock);
+    }
+}
+
+void CSoftKeyBar::Paint(HWND hwnd)
+{
+    PAINTSTRUCT paint;
+    HDC hdc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_MENUBAR));
+    FillRect(hdc, &client, background);
+    DeleteObject(background);
+    HBRUSH line = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+    RECT top { client.left, client.top, client.right, client.top + 1 };
+    FillRect(hdc, &top, line);
+    int middle = (client.left + client.right) / 2;
+    int inset = CSystemTheme::Scale(5);
+    RECT divider { middle, client.top + inset, middle + 1, client.bottom - inset };
+    FillRect(hdc, &divider, line);
+    DeleteObject(line);
+    SelectObject(hdc, CSystemTheme::Font(CSystemTheme::FontRole::Bold));
+    SetBkMode(hdc, TRANSPARENT);
+    for (int i = 0; i < 2; ++i) {
+        RECT half { i == 0 ? client.left : middle + 1, client.top + 1, i == 0 ? middle : client.right, client.bottom };
+        const Key& key = m_keys[static_cast<std::size_t>(i)];
+        if (m_pressed == i) {
+            HBRUSH pressed = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(hdc, &half, pressed);
+            DeleteObject(pressed);
+        }
+        SetTextColor(hdc, GetSysColor(m_pressed == i ? COLOR_HIGHLIGHTTEXT : (key.m_enabled ? COLOR_MENUTEXT : COLOR_GRAYTEXT)));
+        DrawText(hdc, key.m_text.c_str(), -1, &half, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    EndPaint(hwnd, &paint);
+}
+
+void CSoftKeyBar::Press(HWND hwnd, int index)
+{
+    if (index < 0 || index > 1)
+        return;
+    Key& key = m_keys[static_cast<std::size_t>(index)];
+    if (!key.m_enabled || !IsWindow(m_owner) || !IsWindowEnabled(m_owner))
+        return;
+    if (key.m_popup) {
+        RECT bar;
+        GetWindowRect(hwnd, &bar);
+        int x = index == 0 ? bar.left : bar.right;
+        UINT align = TPM_BOTTOMALIGN | (index == 0 ? TPM_LEFTALIGN : TPM_RIGHTALIGN);
+        m_pressed = index;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        TrackPopupMenuEx(key.m_popup, align, x, bar.top, m_owner, nullptr);
+        m_pressed = -1;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return;
+    }
+    if (key.m_command)
+        SendMessage(m_owner, WM_COMMAND, MAKEWPARAM(key.m_command, 0), reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT CALLBACK CSoftKeyBar::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CSoftKeyBar* bar = FromWindow(hwnd);
+    switch (message) {
+    case WM_PAINT:
+        if (bar) {
+            bar->Paint(hwnd);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (bar) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            bar->m_pressed = GET_X_LPARAM(lParam) < (client.right / 2) ? 0 : 1;
+            SetCapture(hwnd);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (bar && bar->m_pressed >= 0) {
+            ReleaseCapture();
+            RECT client;
+            GetClientRect(hwnd, &client);
+            POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+            int index = point.x < (client.right / 2) ? 0 : 1;
+            int pressed = bar->m_pressed;
+            bar->m_pressed = -1;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            if (index == pressed && PtInRect(&client, point))
+                bar->Press(hwnd, index);
+        }
+        return 0;
+    case kMsgSoftKey:
+        if (bar)
+            bar->Press(hwnd, static_cast<int>(wParam));
+        return 0;
+    case kMsgScreenChanged: {
+        RECT strip = CDisplay::Instance().SoftKeyBarRect();
+        SetWindowPos(hwnd, nullptr, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        if (bar) {
+            for (auto& key : bar->m_keys) {
+                if (key.m_popup)
+                    DestroyMenu(key.m_popup);
+            }
+            SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+            delete bar;
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+namespace {
+
+void AssignKey(CSoftKeyBar::Key& key, const SOFTKEYINFO* info)
+{
+    if (key.m_popup && (!info || info->popup != key.m_popup))
+        DestroyMenu(key.m_popup);
+    key = CSoftKeyBar::Key {};
+    if (info) {
+        key.m_text = info->text ? info->text : L"";
+        key.m_command = info->command;
+        key.m_popup = info->popup;
+    }
+}
+
+}
+
+HWND CreateSoftKeyBar(HWND owner, const SOFTKEYINFO* left, const SOFTKEYINFO* right)
+{
+    if (!IsWindow(owner) || GetAncestor(owner, GA_ROOT) != owner)
+        return nullptr;
+    CSoftKeyBar::RegisterWindowClass();
+    auto* bar = new CSoftKeyBar;
+    bar->m_owner = owner;
+    AssignKey(bar->m_keys[0], left);
+    AssignKey(bar->m_keys[1], right);
+    RECT strip = CDisplay::Instance().SoftKeyBarRect();
+    HWND hwnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CSoftKeyBar::kClassName, L"", WS_POPUP, strip.left,
+                               strip.top, strip.right - strip.left, strip.bottom - strip.top, owner, nullptr, nullptr,
+                               nullptr);
+    if (!hwnd) {
+        delete bar;
+        return nullptr;
+    }
+    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bar));
+    auto& manager = CWindowManager::Instance();
+    auto lock = manager.Lock();
+    CSoftKeyBar::UpdateVisibility(lock);
+    return hwnd;
+}
+
+HWND GetSoftKeyBar(HWND owner)
+{
+    auto& manager = CWindowManager::Instance();
+    auto lock = manager.Lock();
+    for (auto& top : manager.TopLevel()) {
+        if (top->m_owner == owner && top->m_state == CWindowNode::State::Alive
+            && top->m_class->m_name == CSoftKeyBar::kClassName)
+            return top->m_handle;
+    }
+    return nullptr;
+}
+
+BOOL SetSoftKey(HWND hwnd, int index, const SOFTKEYINFO* key)
+{
+    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
+    if (!bar || index < 0 || index > 1 || !key)
+        return FALSE;
+    AssignKey(bar->m_keys[static_cast<std::size_t>(index)], key);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return TRUE;
+}
+
+BOOL SetSoftKeyText(HWND hwnd, int index, LPCWSTR text)
+{
+    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
+    if (!bar || index < 0 || index > 1)
+        return FALSE;
+    bar->m_keys[static_cast<std::size_t>(index)].m_text = text ? text : L"";
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return TRUE;
+}
+
+BOOL EnableSoftKey(HWND hwnd, int index, BOOL enable)
+{
+    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
+    if (!bar || index < 0 || index > 1)
+        return FALSE;
+    bar->m_keys[static_cast<std::size_t>(index)].m_enabled = enable != FALSE;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return TRUE;
+}
+
+HMENU GetSoftKeyMenu(HWND hwnd, int index)
+{
+    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
+    if (!bar || index < 0 || index > 1)
+        return nullptr;
+    return bar->m_keys[static_cast<std::size_t>(index)].m_popup;
+}
