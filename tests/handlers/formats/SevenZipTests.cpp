@@ -4,6 +4,7 @@
 #include "handlers/formats/FormatTestSupport.h"
 
 #include "folders/ItemProperty.h"
+#include "handlers/kit/Crc32.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/Utf8Text.h"
@@ -313,4 +314,76 @@ TEST_F(SevenZipTest, DamagedArchivesNeverPassAsGood)
     }
     CComPtr<IArchiveReader> reader;
     EXPECT_EQ(OpenBytes(m_7z, TextBytes("not a 7z archive at all"), reader), S_FALSE);
+}
+
+namespace {
+
+void PutLittle(Bytes& out, UInt64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<UInt8>(value >> (8 * i)));
+}
+
+// A 7z archive built byte by byte (7z format description): one packed stream
+// of 16 bytes behind a folder whose only coder is AES-256 (06 F1 07 01), and
+// one file "a.txt". With `encodedHeader` the header itself is described as such
+// an AES-packed stream instead.
+Bytes EncryptedSevenZip(bool encodedHeader)
+{
+    Bytes const packed(16, 0x5A);
+    Bytes aesCoder = { 0x24, 0x06, 0xF1, 0x07, 0x01, 0x12, 0x53, 0x0F }; // id, props: cycles 19, a 16-byte IV
+    aesCoder.insert(aesCoder.end(), 16, 0x11);
+    Bytes streams = { 0x06, 0x00, 0x01, 0x09, 0x10, 0x00, // pack info: one stream of 16 bytes at 0
+                      0x07, 0x0B, 0x01, 0x00, 0x01 };      // unpack info: one folder, one coder
+    streams.insert(streams.end(), aesCoder.begin(), aesCoder.end());
+    // Unpacked size 16, end of the unpack info; a CRC for the one stream (libarchive
+    // wants one); end of the sub-streams info; end of the streams info.
+    Bytes const tail = { 0x0C, 0x10, 0x00, 0x08, 0x0A, 0x01, 0x12, 0x34, 0x56, 0x78, 0x00, 0x00 };
+    streams.insert(streams.end(), tail.begin(), tail.end());
+
+    Bytes header;
+    if (encodedHeader) {
+        header.push_back(0x17);
+        header.insert(header.end(), streams.begin(), streams.end());
+    } else {
+        header = { 0x01, 0x04 };
+        header.insert(header.end(), streams.begin(), streams.end());
+        Bytes const files = { 0x05, 0x01, 0x11, 0x0D, 0x00, 'a', 0, '.', 0, 't', 0, 'x', 0, 't', 0, 0, 0, 0x00, 0x00 };
+        header.insert(header.end(), files.begin(), files.end());
+    }
+    Bytes start;
+    PutLittle(start, packed.size(), 8);
+    PutLittle(start, header.size(), 8);
+    PutLittle(start, UpdateCrc32(0, header.data(), header.size()), 4);
+    Bytes archive = { '7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0x00, 0x04 };
+    PutLittle(archive, UpdateCrc32(0, start.data(), start.size()), 4);
+    archive.insert(archive.end(), start.begin(), start.end());
+    archive.insert(archive.end(), packed.begin(), packed.end());
+    archive.insert(archive.end(), header.begin(), header.end());
+    return archive;
+}
+
+}
+
+TEST_F(SevenZipTest, EncryptedItemsAreReportedAsEncryptedNotAsCorrupt)
+{
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(m_7z, EncryptedSevenZip(false), reader), S_OK);
+    auto const items = ListItems(reader);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, L"a.txt");
+    EXPECT_TRUE(items[0].encrypted);
+    EXPECT_EQ(items[0].method, L"7zAES");
+    for (bool test : { false, true }) {
+        CExtractRun const run = ExtractToMemory(reader, {}, test);
+        ASSERT_EQ(run.result, S_OK);
+        EXPECT_EQ(run.items.at(0).result, static_cast<Int32>(ItemResult::DataError));
+        EXPECT_TRUE(run.items.at(0).data.empty());
+    }
+    // An encrypted header cannot be listed at all: the archive is refused as
+    // unsupported, which is not "not a 7z archive".
+    CComPtr<IArchiveReader> hidden;
+    HRESULT const opened = OpenBytes(m_7z, EncryptedSevenZip(true), hidden);
+    EXPECT_TRUE(FAILED(opened));
+    EXPECT_NE(opened, HRESULT_FROM_WIN32(13)) << "reported as a damaged archive";
 }

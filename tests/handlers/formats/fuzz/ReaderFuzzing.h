@@ -1,0 +1,14 @@
+// The body every format reader fuzzer shares: the handler's sources are built
+// into the fuzzer, whose entry points are called directly. The input is opened
+// from memory, every item property is read, everything is test-extracted, and
+// an item stream (where the reader offers one) is read to its end.
+#pragma once
+
+#include "engine/contract/HandlerInterfaces.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Runs one input through the handler the fuzzer was built with; `callback`
+// (may be null) is the open callback.
+void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress* callback = nullptr);
