@@ -236,64 +236,55 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD shareMode, SECURITY_ATTR
     return handle;
 }
 
-BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead, void*)
+namespace {
+
+enum class IoDirection { Read, Write };
+
+// Reads until `size` bytes or the end of the file, or writes all bytes; a
+// write that makes no progress means a full disk.
+BOOL TransferAll(HANDLE file, IoDirection direction, char* buffer, DWORD size, DWORD* transferred)
 {
-    if (bytesRead != nullptr)
-        *bytesRead = 0;
+    if (transferred != nullptr)
+        *transferred = 0;
     auto object = LookupFile(file);
     if (!object)
         return FALSE;
-    if (!object->CanRead()) {
+    if (direction == IoDirection::Read ? !object->CanRead() : !object->CanWrite()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     DWORD done = 0;
+    BOOL result = TRUE;
     while (done < size) {
-        ssize_t const count = read(object->Fd(), static_cast<char*>(buffer) + done, size - done);
+        ssize_t const count = direction == IoDirection::Read ? read(object->Fd(), buffer + done, size - done)
+                                                             : write(object->Fd(), buffer + done, size - done);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            SetLastErrorFromErrno();
-            if (bytesRead != nullptr)
-                *bytesRead = done;
-            return FALSE;
-        }
-        if (count == 0)
+        if (count == 0 && direction == IoDirection::Read)
             break;
+        if (count <= 0) {
+            SetLastError(count == 0 ? ERROR_DISK_FULL : ErrnoToWin32Error(errno));
+            result = FALSE;
+            break;
+        }
         done += static_cast<DWORD>(count);
     }
-    if (bytesRead != nullptr)
-        *bytesRead = done;
-    return TRUE;
+    if (transferred != nullptr)
+        *transferred = done;
+    return result;
+}
+
+} // namespace
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead, void*)
+{
+    return TransferAll(file, IoDirection::Read, static_cast<char*>(buffer), size, bytesRead);
 }
 
 BOOL WriteFile(HANDLE file, void const* buffer, DWORD size, DWORD* bytesWritten, void*)
 {
-    if (bytesWritten != nullptr)
-        *bytesWritten = 0;
-    auto object = LookupFile(file);
-    if (!object)
-        return FALSE;
-    if (!object->CanWrite()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    DWORD done = 0;
-    while (done < size) {
-        ssize_t const count = write(object->Fd(), static_cast<char const*>(buffer) + done, size - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            SetLastError(count == 0 ? ERROR_DISK_FULL : ErrnoToWin32Error(errno));
-            if (bytesWritten != nullptr)
-                *bytesWritten = done;
-            return FALSE;
-        }
-        done += static_cast<DWORD>(count);
-    }
-    if (bytesWritten != nullptr)
-        *bytesWritten = done;
-    return TRUE;
+    return TransferAll(file, IoDirection::Write, const_cast<char*>(static_cast<char const*>(buffer)), size,
+                       bytesWritten);
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method)

@@ -3,6 +3,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
+#include "platform/system/Threads.h"
 
 #include <unordered_map>
 
@@ -78,3 +79,19 @@ std::condition_variable& WaitChanged()
 void NotifyWaiters() { WaitChanged().notify_all(); }
 
 void SetLastErrorInvalidHandle() { SetLastError(ERROR_INVALID_HANDLE); }
+
+void CCompletionObject::Finish(DWORD exitCode)
+{
+    {
+        std::lock_guard guard(WaitLock());
+        m_exitCode = exitCode;
+        m_finished = true;
+    }
+    NotifyWaiters();
+}
+
+DWORD CCompletionObject::ExitCode() const
+{
+    std::lock_guard guard(WaitLock());
+    return m_finished ? m_exitCode : STILL_ACTIVE;
+}

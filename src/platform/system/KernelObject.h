@@ -49,6 +49,22 @@ public:
     virtual std::optional<DWORD> WaitAlone(DWORD /*milliseconds*/) { return std::nullopt; }
 };
 
+// A kernel object signalled once, when what it stands for ends (a thread, a
+// process), that keeps its exit code.
+class CCompletionObject : public CKernelObject {
+public:
+    bool IsWaitable() const override { return true; }
+    bool IsSignaledLocked(UInt64) const override { return m_finished; }
+
+    void Finish(DWORD exitCode);
+    // STILL_ACTIVE until Finish.
+    DWORD ExitCode() const;
+
+private:
+    bool m_finished { false };
+    DWORD m_exitCode { 0 };
+};
+
 HANDLE InsertHandle(std::shared_ptr<CKernelObject> object);
 std::shared_ptr<CKernelObject> LookupHandle(HANDLE handle);
 

@@ -278,61 +278,53 @@ int GetLocaleInfo(LCID locale, LCTYPE type, LPWSTR data, int size)
     return CopyOut(*text, data, size);
 }
 
+namespace {
+
+// The caller's picture, or the locale's picture of `type`.
+std::optional<std::wstring> PictureOf(LCID locale, LPCWSTR format, LCTYPE type)
+{
+    if (format != nullptr)
+        return std::wstring(format);
+    return LocaleText(locale, type);
+}
+
+} // namespace
+
 int GetDateFormat(LCID locale, DWORD flags, SYSTEMTIME const* date, LPCWSTR format, LPWSTR buffer, int size)
 {
     LocaleTable const* table = FindTable(locale);
-    if (table == nullptr) {
+    SYSTEMTIME when;
+    FILETIME check;
+    if (table == nullptr || (date != nullptr && !SystemTimeToFileTime(date, &check))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    SYSTEMTIME when;
-    if (date != nullptr) {
-        FILETIME check;
-        if (!SystemTimeToFileTime(date, &check))
-            return 0;
+    if (date != nullptr)
         FileTimeToSystemTime(&check, &when); // fills in the day of the week
-    } else {
+    else
         GetLocalTime(&when);
-    }
-    std::wstring picture;
-    if (format != nullptr) {
-        picture = format;
-    } else {
-        auto text = LocaleText(locale, (flags & DATE_LONGDATE) ? LOCALE_SLONGDATE : LOCALE_SSHORTDATE);
-        if (!text)
-            return 0;
-        picture = *text;
-    }
-    return CopyOut(ExpandPicture(*table, picture, when, PictureKind::Date, {}), buffer, size);
+    auto const picture = PictureOf(locale, format, (flags & DATE_LONGDATE) ? LOCALE_SLONGDATE : LOCALE_SSHORTDATE);
+    if (!picture)
+        return 0;
+    return CopyOut(ExpandPicture(*table, *picture, when, PictureKind::Date, {}), buffer, size);
 }
 
 int GetTimeFormat(LCID locale, DWORD flags, SYSTEMTIME const* time, LPCWSTR format, LPWSTR buffer, int size)
 {
     LocaleTable const* table = FindTable(locale);
-    if (table == nullptr) {
+    if (table == nullptr || (time != nullptr && (time->wHour > 23 || time->wMinute > 59 || time->wSecond > 59))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     SYSTEMTIME when;
-    if (time != nullptr) {
-        if (time->wHour > 23 || time->wMinute > 59 || time->wSecond > 59) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
+    if (time != nullptr)
         when = *time;
-    } else {
+    else
         GetLocalTime(&when);
-    }
-    std::wstring picture;
-    if (format != nullptr) {
-        picture = format;
-    } else {
-        auto text = LocaleText(locale, LOCALE_STIMEFORMAT);
-        if (!text)
-            return 0;
-        picture = *text;
-    }
-    picture = TrimTimePicture(picture, flags);
+    auto const picture = PictureOf(locale, format, LOCALE_STIMEFORMAT);
+    if (!picture)
+        return 0;
     TimeOptions const options { (flags & TIME_FORCE24HOURFORMAT) != 0, (flags & TIME_NOTIMEMARKER) != 0 };
-    return CopyOut(ExpandPicture(*table, picture, when, PictureKind::Time, options), buffer, size);
+    return CopyOut(ExpandPicture(*table, TrimTimePicture(*picture, flags), when, PictureKind::Time, options), buffer,
+                   size);
 }

@@ -17,30 +17,9 @@ extern char** environ;
 
 namespace {
 
-class CProcessObject final : public CKernelObject {
+class CProcessObject final : public CCompletionObject {
 public:
     KernelObjectKind Kind() const override { return KernelObjectKind::Process; }
-    bool IsWaitable() const override { return true; }
-    bool IsSignaledLocked(UInt64) const override { return m_finished; }
-
-    void Finish(DWORD exitCode)
-    {
-        {
-            std::lock_guard guard(WaitLock());
-            m_exitCode = exitCode;
-            m_finished = true;
-        }
-        NotifyWaiters();
-    }
-    DWORD ExitCode()
-    {
-        std::lock_guard guard(WaitLock());
-        return m_finished ? m_exitCode : STILL_ACTIVE;
-    }
-
-private:
-    bool m_finished { false };
-    DWORD m_exitCode { STILL_ACTIVE };
 };
 
 } // namespace

@@ -320,6 +320,47 @@ HKEY NewHandle(RegistryRoot root, std::vector<std::wstring> path, REGSAM access)
 
 std::wstring_view ValueNameOf(LPCWSTR name) { return name == nullptr ? std::wstring_view() : std::wstring_view(name); }
 
+struct COpenedKey {
+    CKeyHandle const* handle { nullptr };
+    CRegistryKeyNode* node { nullptr };
+};
+
+// The key behind a handle, in a refreshed store (call with the store lock
+// held): ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED when the handle lacks
+// `access`, ERROR_KEY_DELETED, or ERROR_SUCCESS.
+LSTATUS OpenedKey(HKEY key, REGSAM access, CKeyHandle& predefined, COpenedKey& out)
+{
+    out.handle = Resolve(key, predefined);
+    if (out.handle == nullptr)
+        return ERROR_INVALID_HANDLE;
+    if ((out.handle->access & access) != access)
+        return ERROR_ACCESS_DENIED;
+    Store().Refresh();
+    out.node = Store().Tree().Find(out.handle->root, out.handle->path);
+    return out.node != nullptr ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+// Records a change made through a handle: saved when the handle is closed, or
+// at once for a root, which has no handle to close.
+LSTATUS RecordChange(COpenedKey const& opened, CKeyHandle const& predefined, CJournalEntry entry)
+{
+    Store().Record(std::move(entry));
+    if (opened.handle == &predefined)
+        return Store().Save();
+    const_cast<CKeyHandle*>(opened.handle)->changed = true;
+    return ERROR_SUCCESS;
+}
+
+// A name into a caller's buffer of `*length` characters (terminator included).
+LSTATUS CopyName(std::wstring const& text, LPWSTR out, DWORD* length)
+{
+    if (*length < text.size() + 1)
+        return ERROR_MORE_DATA;
+    std::wmemcpy(out, text.c_str(), text.size() + 1);
+    *length = static_cast<DWORD>(text.size());
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 std::string GetConfigFolderHostPath()
@@ -426,16 +467,10 @@ LSTATUS RegQueryValueEx(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* 
         return ERROR_INVALID_PARAMETER;
     std::lock_guard guard(Store().Lock());
     CKeyHandle predefined;
-    CKeyHandle const* handle = Resolve(key, predefined);
-    if (handle == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((handle->access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-    Store().Refresh();
-    CRegistryKeyNode const* node = Store().Tree().Find(handle->root, handle->path);
-    if (node == nullptr)
-        return ERROR_KEY_DELETED;
-    CRegistryValue const* value = node->FindValue(ValueNameOf(valueName));
+    COpenedKey opened;
+    if (LSTATUS const status = OpenedKey(key, KEY_QUERY_VALUE, predefined, opened); status != ERROR_SUCCESS)
+        return status;
+    CRegistryValue const* value = opened.node->FindValue(ValueNameOf(valueName));
     if (value == nullptr)
         return ERROR_FILE_NOT_FOUND;
     if (type != nullptr)
@@ -470,14 +505,9 @@ LSTATUS RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, BYTE const
         return ERROR_INVALID_PARAMETER;
     std::lock_guard guard(Store().Lock());
     CKeyHandle predefined;
-    CKeyHandle const* handle = Resolve(key, predefined);
-    if (handle == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((handle->access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-    Store().Refresh();
-    if (Store().Tree().Find(handle->root, handle->path) == nullptr)
-        return ERROR_KEY_DELETED;
+    COpenedKey opened;
+    if (LSTATUS const status = OpenedKey(key, KEY_SET_VALUE, predefined, opened); status != ERROR_SUCCESS)
+        return status;
     CRegistryValue value;
     value.name = name;
     value.type = type;
@@ -485,36 +515,23 @@ LSTATUS RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, BYTE const
         value.text.assign(reinterpret_cast<const wchar_t*>(data), dataSize / 2);
     else
         value.bytes.assign(data, data + dataSize);
-    Store().Record({ CJournalEntry::Kind::SetValue, handle->root, handle->path, std::move(value) });
-    if (handle != &predefined)
-        const_cast<CKeyHandle*>(handle)->changed = true;
-    else
-        return Store().Save(); // a root has no handle to close
-    return ERROR_SUCCESS;
+    return RecordChange(opened, predefined,
+                        { CJournalEntry::Kind::SetValue, opened.handle->root, opened.handle->path, std::move(value) });
 }
 
 LSTATUS RegDeleteValue(HKEY key, LPCWSTR valueName)
 {
     std::lock_guard guard(Store().Lock());
     CKeyHandle predefined;
-    CKeyHandle const* handle = Resolve(key, predefined);
-    if (handle == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((handle->access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-    Store().Refresh();
-    CRegistryKeyNode const* node = Store().Tree().Find(handle->root, handle->path);
-    if (node == nullptr)
-        return ERROR_KEY_DELETED;
-    if (node->FindValue(ValueNameOf(valueName)) == nullptr)
+    COpenedKey opened;
+    if (LSTATUS const status = OpenedKey(key, KEY_SET_VALUE, predefined, opened); status != ERROR_SUCCESS)
+        return status;
+    if (opened.node->FindValue(ValueNameOf(valueName)) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     CRegistryValue value;
     value.name = ValueNameOf(valueName);
-    Store().Record({ CJournalEntry::Kind::DeleteValue, handle->root, handle->path, std::move(value) });
-    if (handle == &predefined)
-        return Store().Save();
-    const_cast<CKeyHandle*>(handle)->changed = true;
-    return ERROR_SUCCESS;
+    return RecordChange(opened, predefined,
+                        { CJournalEntry::Kind::DeleteValue, opened.handle->root, opened.handle->path, std::move(value) });
 }
 
 LSTATUS RegDeleteKey(HKEY key, LPCWSTR subKey)
@@ -541,24 +558,19 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWOR
 {
     if (name == nullptr || nameLength == nullptr)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard guard(Store().Lock());
-    CKeyHandle predefined;
-    CKeyHandle const* handle = Resolve(key, predefined);
-    if (handle == nullptr)
-        return ERROR_INVALID_HANDLE;
-    if ((handle->access & KEY_ENUMERATE_SUB_KEYS) == 0)
-        return ERROR_ACCESS_DENIED;
-    Store().Refresh();
-    CRegistryKeyNode const* node = Store().Tree().Find(handle->root, handle->path);
-    if (node == nullptr)
-        return ERROR_KEY_DELETED;
-    if (index >= node->children.size())
-        return ERROR_NO_MORE_ITEMS;
-    std::wstring const& child = node->children[index]->name;
-    if (*nameLength < child.size() + 1)
-        return ERROR_MORE_DATA;
-    std::wmemcpy(name, child.c_str(), child.size() + 1);
-    *nameLength = static_cast<DWORD>(child.size());
+    std::wstring childName;
+    {
+        std::lock_guard guard(Store().Lock());
+        CKeyHandle predefined;
+        COpenedKey opened;
+        if (LSTATUS const status = OpenedKey(key, KEY_ENUMERATE_SUB_KEYS, predefined, opened); status != ERROR_SUCCESS)
+            return status;
+        if (index >= opened.node->children.size())
+            return ERROR_NO_MORE_ITEMS;
+        childName = opened.node->children[index]->name;
+    }
+    if (LSTATUS const status = CopyName(childName, name, nameLength); status != ERROR_SUCCESS)
+        return status;
     if (keyClass != nullptr && classLength != nullptr && *classLength > 0)
         keyClass[0] = 0;
     if (classLength != nullptr)
@@ -575,23 +587,15 @@ LSTATUS RegEnumValue(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWOR
     {
         std::lock_guard guard(Store().Lock());
         CKeyHandle predefined;
-        CKeyHandle const* handle = Resolve(key, predefined);
-        if (handle == nullptr)
-            return ERROR_INVALID_HANDLE;
-        if ((handle->access & KEY_QUERY_VALUE) == 0)
-            return ERROR_ACCESS_DENIED;
-        Store().Refresh();
-        CRegistryKeyNode const* node = Store().Tree().Find(handle->root, handle->path);
-        if (node == nullptr)
-            return ERROR_KEY_DELETED;
-        if (index >= node->values.size())
+        COpenedKey opened;
+        if (LSTATUS const status = OpenedKey(key, KEY_QUERY_VALUE, predefined, opened); status != ERROR_SUCCESS)
+            return status;
+        if (index >= opened.node->values.size())
             return ERROR_NO_MORE_ITEMS;
-        valueName = node->values[index].name;
+        valueName = opened.node->values[index].name;
     }
-    if (*nameLength < valueName.size() + 1)
-        return ERROR_MORE_DATA;
-    std::wmemcpy(name, valueName.c_str(), valueName.size() + 1);
-    *nameLength = static_cast<DWORD>(valueName.size());
+    if (LSTATUS const status = CopyName(valueName, name, nameLength); status != ERROR_SUCCESS)
+        return status;
     if (type == nullptr && dataSize == nullptr)
         return ERROR_SUCCESS;
     return RegQueryValueEx(key, valueName.c_str(), nullptr, type, data, dataSize);

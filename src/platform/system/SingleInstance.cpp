@@ -5,6 +5,7 @@
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/SystemErrors.h"
+#include "platform/system/Utf16Text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -106,30 +107,19 @@ bool WaitReady(int socket, short events, std::chrono::steady_clock::time_point d
     }
 }
 
-bool ReadExactly(int socket, void* buffer, std::size_t size, std::chrono::steady_clock::time_point deadline)
+enum class Direction { Receive, Send };
+
+// Moves exactly `size` bytes, or fails at the deadline or at the end of the stream.
+bool TransferExactly(int socket, Direction direction, void* buffer, std::size_t size,
+                     std::chrono::steady_clock::time_point deadline)
 {
     auto* bytes = static_cast<char*>(buffer);
+    short const ready = direction == Direction::Receive ? POLLIN : POLLOUT;
     while (size > 0) {
-        if (!WaitReady(socket, POLLIN, deadline))
+        if (!WaitReady(socket, ready, deadline))
             return false;
-        ssize_t const count = recv(socket, bytes, size, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-bool WriteExactly(int socket, void const* buffer, std::size_t size, std::chrono::steady_clock::time_point deadline)
-{
-    auto const* bytes = static_cast<char const*>(buffer);
-    while (size > 0) {
-        if (!WaitReady(socket, POLLOUT, deadline))
-            return false;
-        ssize_t const count = send(socket, bytes, size, MSG_NOSIGNAL);
+        ssize_t const count = direction == Direction::Receive ? recv(socket, bytes, size, 0)
+                                                              : send(socket, bytes, size, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -142,22 +132,9 @@ bool WriteExactly(int socket, void const* buffer, std::size_t size, std::chrono:
 
 std::vector<char> EncodeMessage(std::wstring_view text)
 {
-    std::vector<char> payload;
-    auto put = [&](UInt32 unit) {
-        payload.push_back(static_cast<char>(unit & 0xFF));
-        payload.push_back(static_cast<char>(unit >> 8));
-    };
-    for (wchar_t c : text) {
-        auto value = static_cast<UInt32>(c);
-        if (value >= 0x10000 && value <= 0x10FFFF) {
-            value -= 0x10000;
-            put(0xD800 + (value >> 10));
-            put(0xDC00 + (value & 0x3FF));
-        } else {
-            put(value & 0xFFFF);
-        }
-    }
-    put(0);
+    std::vector<BYTE> payload = EncodeUtf16Le(text);
+    payload.push_back(0);
+    payload.push_back(0);
     std::vector<char> message(kMagic, kMagic + 4);
     UInt32 const length = static_cast<UInt32>(payload.size());
     for (int i = 0; i < 4; ++i)
@@ -172,19 +149,7 @@ bool DecodePayload(std::vector<unsigned char> const& payload, std::wstring& text
     if (payload.size() < 2 || payload.size() % 2 != 0 || payload[payload.size() - 1] != 0
         || payload[payload.size() - 2] != 0)
         return false;
-    text.clear();
-    std::size_t const units = payload.size() / 2 - 1;
-    for (std::size_t i = 0; i < units; ++i) {
-        UInt32 unit = payload[2 * i] | (payload[2 * i + 1] << 8);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            UInt32 const low = payload[2 * i + 2] | (payload[2 * i + 3] << 8);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        text += static_cast<wchar_t>(unit);
-    }
+    text = DecodeUtf16Le(payload.data(), payload.size() - 2);
     return true;
 }
 
@@ -289,7 +254,8 @@ void CSingleInstanceListener::Serve(int connection)
         return; // another user's process: closed without an answer
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReceiveTimeoutMilliseconds);
     char header[8];
-    if (!ReadExactly(connection, header, sizeof header, deadline) || std::memcmp(header, kMagic, 4) != 0)
+    if (!TransferExactly(connection, Direction::Receive, header, sizeof header, deadline)
+        || std::memcmp(header, kMagic, 4) != 0)
         return;
     UInt32 length = 0;
     for (int i = 0; i < 4; ++i)
@@ -298,11 +264,13 @@ void CSingleInstanceListener::Serve(int connection)
         return;
     std::vector<unsigned char> payload(length);
     std::wstring text;
-    if (!ReadExactly(connection, payload.data(), length, deadline) || !DecodePayload(payload, text))
+    if (!TransferExactly(connection, Direction::Receive, payload.data(), length, deadline)
+        || !DecodePayload(payload, text))
         return;
     if (m_callback)
         m_callback(text);
-    WriteExactly(connection, &kAccepted, 1, deadline);
+    char accepted = kAccepted;
+    TransferExactly(connection, Direction::Send, &accepted, 1, deadline);
 }
 
 InstanceSendResult SendTextToRunningInstance(std::wstring_view instanceName, std::wstring_view text,
@@ -312,7 +280,7 @@ InstanceSendResult SendTextToRunningInstance(std::wstring_view instanceName, std
     sockaddr_un address;
     if (!base || !FillAddress(*base + ".sock", address))
         return InstanceSendResult::NoInstance;
-    std::vector<char> const message = EncodeMessage(text);
+    std::vector<char> message = EncodeMessage(text);
     if (message.size() - 8 > kMaxInstanceTextBytes)
         return InstanceSendResult::Refused;
     int const connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -322,9 +290,10 @@ InstanceSendResult SendTextToRunningInstance(std::wstring_view instanceName, std
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         result = InstanceSendResult::NoInstance;
-    } else if (PeerUid(connection) == geteuid() && WriteExactly(connection, message.data(), message.size(), deadline)) {
+    } else if (PeerUid(connection) == geteuid()
+               && TransferExactly(connection, Direction::Send, message.data(), message.size(), deadline)) {
         char answer = 0;
-        if (ReadExactly(connection, &answer, 1, deadline) && answer == kAccepted)
+        if (TransferExactly(connection, Direction::Receive, &answer, 1, deadline) && answer == kAccepted)
             result = InstanceSendResult::Delivered;
     }
     close(connection);

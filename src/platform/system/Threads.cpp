@@ -14,27 +14,9 @@
 
 namespace {
 
-class CThreadObject final : public CKernelObject {
+class CThreadObject final : public CCompletionObject {
 public:
     KernelObjectKind Kind() const override { return KernelObjectKind::Thread; }
-    bool IsWaitable() const override { return true; }
-    bool IsSignaledLocked(UInt64) const override { return m_finished; }
-
-    void Finish(DWORD exitCode)
-    {
-        {
-            std::lock_guard guard(WaitLock());
-            m_exitCode = exitCode;
-            m_finished = true;
-        }
-        NotifyWaiters();
-    }
-
-    DWORD ExitCode()
-    {
-        std::lock_guard guard(WaitLock());
-        return m_finished ? m_exitCode : STILL_ACTIVE;
-    }
 
     // Start gate of a suspended thread.
     void Release()
@@ -60,9 +42,7 @@ public:
     std::atomic<int> m_priority { THREAD_PRIORITY_NORMAL };
 
 private:
-    bool m_finished { false };
     bool m_released { false };
-    DWORD m_exitCode { STILL_ACTIVE };
 };
 
 } // namespace
