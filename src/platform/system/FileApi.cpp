@@ -396,13 +396,20 @@ BOOL FlushFileBuffers(HANDLE file)
     return TRUE;
 }
 
-BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite)
+namespace {
+
+bool StatusOfHandle(HANDLE file, CFileStatus& status)
 {
     auto object = LookupFile(file);
-    if (!object)
-        return FALSE;
+    return object && QueryFileStatusOfDescriptor(object->Fd(), status);
+}
+
+} // namespace
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite)
+{
     CFileStatus status;
-    if (!QueryFileStatusOfDescriptor(object->Fd(), status))
+    if (!StatusOfHandle(file, status))
         return FALSE;
     if (creation != nullptr)
         *creation = status.creationTime;
@@ -436,11 +443,8 @@ BOOL SetFileTime(HANDLE file, FILETIME const*, FILETIME const* lastAccess, FILET
 
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information)
 {
-    auto object = LookupFile(file);
-    if (!object)
-        return FALSE;
     CFileStatus status;
-    if (!QueryFileStatusOfDescriptor(object->Fd(), status))
+    if (!StatusOfHandle(file, status))
         return FALSE;
     information->dwFileAttributes = status.attributes;
     information->ftCreationTime = status.creationTime;

@@ -320,6 +320,21 @@ HKEY NewHandle(RegistryRoot root, std::vector<std::wstring> path, REGSAM access)
 
 std::wstring_view ValueNameOf(LPCWSTR name) { return name == nullptr ? std::wstring_view() : std::wstring_view(name); }
 
+// The handle a path starts from and the full path of `subKey` below its root,
+// in a refreshed store (call with the store lock held).
+LSTATUS ResolveSubKey(HKEY key, LPCWSTR subKey, CKeyHandle& predefined, CKeyHandle const*& base,
+                      std::vector<std::wstring>& path)
+{
+    base = Resolve(key, predefined);
+    if (base == nullptr)
+        return ERROR_INVALID_HANDLE;
+    path = base->path;
+    if (!SplitSubKey(subKey, path))
+        return ERROR_INVALID_PARAMETER;
+    Store().Refresh();
+    return ERROR_SUCCESS;
+}
+
 struct COpenedKey {
     CKeyHandle const* handle { nullptr };
     CRegistryKeyNode* node { nullptr };
@@ -395,13 +410,10 @@ LSTATUS RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resul
     *result = nullptr;
     std::lock_guard guard(Store().Lock());
     CKeyHandle predefined;
-    CKeyHandle const* base = Resolve(key, predefined);
-    if (base == nullptr)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> path = base->path;
-    if (!SplitSubKey(subKey, path))
-        return ERROR_INVALID_PARAMETER;
-    Store().Refresh();
+    CKeyHandle const* base = nullptr;
+    std::vector<std::wstring> path;
+    if (LSTATUS const status = ResolveSubKey(key, subKey, predefined, base, path); status != ERROR_SUCCESS)
+        return status;
     if (Store().Tree().Find(base->root, path) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(base->root, std::move(path), access);
@@ -416,13 +428,10 @@ LSTATUS RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM ac
     *result = nullptr;
     std::lock_guard guard(Store().Lock());
     CKeyHandle predefined;
-    CKeyHandle const* base = Resolve(key, predefined);
-    if (base == nullptr)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> path = base->path;
-    if (!SplitSubKey(subKey, path))
-        return ERROR_INVALID_PARAMETER;
-    Store().Refresh();
+    CKeyHandle const* base = nullptr;
+    std::vector<std::wstring> path;
+    if (LSTATUS const status = ResolveSubKey(key, subKey, predefined, base, path); status != ERROR_SUCCESS)
+        return status;
     if (!base->path.empty() && Store().Tree().Find(base->root, base->path) == nullptr)
         return ERROR_KEY_DELETED;
     bool const exists = Store().Tree().Find(base->root, path) != nullptr;
