@@ -11,11 +11,13 @@ namespace {
 constexpr std::size_t kSkipChunk = 1 << 16;
 }
 
-HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64* length)
+HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64 limit, UInt64* length)
 {
     std::vector<UInt8> scratch(kSkipChunk);
     UInt64 total = 0;
     for (;;) {
+        if (total > limit)
+            return S_FALSE;
         std::size_t got = 0;
         RINOK(decoder.Read(scratch.data(), scratch.size(), &got));
         if (got == 0)

@@ -43,5 +43,6 @@ private:
     std::optional<UInt64> m_length;
 };
 
-// Decodes everything and counts it (the result is the decoder's failure, if any).
-HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64* length);
+// Decodes everything and counts it; S_FALSE when more than `limit` bytes come
+// out (the length is then unknown), or the decoder's failure.
+HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64 limit, UInt64* length);

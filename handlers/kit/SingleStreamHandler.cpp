@@ -15,6 +15,9 @@ namespace {
 // Streams up to this packed size are decoded once while opening, so that the
 // exact unpacked size can be shown; larger ones learn it when first decoded.
 constexpr UInt64 kMaxPackedSizeMeasuredAtOpen = 8u << 20;
+// ...but no more than this much output is decoded for it, so that a small
+// stream that unpacks to gigabytes does not stall the opening.
+constexpr UInt64 kMaxUnpackedSizeMeasuredAtOpen = 64u << 20;
 constexpr std::size_t kDecodeChunk = 1 << 16;
 
 }
@@ -37,7 +40,7 @@ HRESULT CSingleStreamHandler::Open(ISeekReadStream* stream, const UInt64*, IOpen
         if (length <= kMaxPackedSizeMeasuredAtOpen) {
             std::unique_ptr<CStreamDecoder> decoder;
             UInt64 size = 0;
-            if (CreateDecoder(m_stream, decoder) == S_OK && MeasureDecodedLength(*decoder, &size) == S_OK)
+            if (CreateDecoder(m_stream, decoder) == S_OK && MeasureDecodedLength(*decoder, kMaxUnpackedSizeMeasuredAtOpen, &size) == S_OK)
                 m_size = size;
         }
         return S_OK;

@@ -310,3 +310,19 @@ TEST_F(GzipTest, UpdateCopiesAnUnchangedItemAndRecompressesARenamedOne)
     CUpdateRun const two = UpdateToMemory(m_gzip.CreateWriter(), { NewFileEntry(L"a", {}), NewFileEntry(L"b", {}) });
     EXPECT_EQ(two.result, E_INVALIDARG);
 }
+
+TEST_F(GzipTest, AStreamThatUnpacksToMuchIsOpenedWithoutDecodingItAll)
+{
+    // 100 members of 1 MiB of zeros: about 100 KiB that unpack to 100 MiB.
+    Bytes const member = Compress(L"zeros", Bytes(1 << 20, 0), { { L"x", L"9" } });
+    std::vector<Bytes> members(100, member);
+    Bytes const bomb = Concatenate(members);
+    ASSERT_LT(bomb.size(), 1u << 20);
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(m_gzip, bomb, reader), S_OK);
+    EXPECT_FALSE(ListItems(reader)[0].size); // not measured while opening
+    CExtractRun const tested = ExtractToMemory(reader, {}, true);
+    ASSERT_EQ(tested.result, S_OK);
+    EXPECT_EQ(tested.items.at(0).result, 0);
+    EXPECT_EQ(ListItems(reader)[0].size, 100u << 20); // known once decoded
+}
