@@ -542,3 +542,36 @@ TEST_F(TarTest, HostileArchivesFailCleanly)
         }
     }
 }
+
+TEST_F(TarTest, PaxRecordsOverrideTheUstarFields)
+{
+    // One extended header carrying every record the reader applies; the ustar
+    // header behind it says something else for each of them.
+    Bytes records;
+    Append(records, PaxRecord("path", "目录/长名字.txt"));
+    Append(records, PaxRecord("mtime", "1600000000.25"));
+    Append(records, PaxRecord("atime", "-1.5"));
+    Append(records, PaxRecord("uname", "用户"));
+    Append(records, PaxRecord("gname", "staff"));
+    Append(records, PaxRecord("size", "5"));
+    Bytes archive = HeaderBlock("PaxHeader/x", 'x', records.size());
+    Append(archive, Padded(records));
+    Append(archive, HeaderBlock("short-name.txt", '0', 0));
+    Append(archive, Padded(TextBytes("fifth")));
+    archive.resize(archive.size() + 1024, 0);
+
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(m_tar, archive, reader), S_OK);
+    auto const items = ListItems(reader);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, Utf8ToWide("目录\\长名字.txt"));
+    EXPECT_EQ(items[0].size, 5u);
+    EXPECT_EQ(items[0].user, Utf8ToWide("用户"));
+    EXPECT_EQ(items[0].group, L"staff");
+    ASSERT_TRUE(items[0].writeTime);
+    EXPECT_EQ(FileTimeToUInt64(*items[0].writeTime), FileTimeToUInt64(FileTimeFromUnixSeconds(1600000000)) + 2500000);
+    ASSERT_TRUE(items[0].accessTime);
+    EXPECT_EQ(FileTimeToUInt64(*items[0].accessTime), FileTimeToUInt64(FileTimeFromUnixSeconds(0)) - 15000000);
+    CExtractRun const run = ExtractToMemory(reader);
+    EXPECT_TRUE(run.items.at(0).data == TextBytes("fifth"));
+}
