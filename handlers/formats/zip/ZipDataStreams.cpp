@@ -44,7 +44,16 @@ HRESULT CZipMemorySource::Read(UInt8* data, std::size_t size, std::size_t* proce
     return S_OK;
 }
 
-CZipSink::CZipSink(UInt64 limit, IWriteStream* stream, std::vector<UInt8>* memory)
+std::optional<std::span<const UInt8>> CZipMemorySource::View(std::size_t size)
+{
+    if (size > m_data.size())
+        return std::nullopt;
+    auto const view = m_data.first(size);
+    m_data = m_data.subspan(size);
+    return view;
+}
+
+CZipSink::CZipSink(UInt64 limit, IWriteStream* stream, CZipBuffer* memory)
     : m_limit(limit)
     , m_stream(stream)
     , m_memory(memory)
@@ -63,6 +72,28 @@ HRESULT CZipSink::Write(const UInt8* data, std::size_t size)
         RINOK(WriteFully(m_stream, data, size));
     else if (m_memory)
         m_memory->insert(m_memory->end(), data, data + size);
+    if (m_onWrite)
+        return m_onWrite(size);
+    return S_OK;
+}
+
+UInt8* CZipSink::ReserveDirect(std::size_t size)
+{
+    if (m_stream || !m_memory || m_written != 0)
+        return nullptr;
+    m_memory->resize(size);
+    return m_memory->data();
+}
+
+HRESULT CZipSink::CommitDirect(std::size_t size)
+{
+    if (size > m_limit) {
+        m_memory->clear();
+        return kItemDataError;
+    }
+    m_memory->resize(size);
+    m_crc.Update(m_memory->data(), size);
+    m_written = size;
     if (m_onWrite)
         return m_onWrite(size);
     return S_OK;

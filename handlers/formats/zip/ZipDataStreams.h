@@ -5,11 +5,13 @@
 #pragma once
 
 #include "engine/contract/Streams.h"
+#include "handlers/formats/zip/ZipBuffer.h"
 #include "handlers/formats/zip/ZipInput.h"
 #include "handlers/kit/Crc32.h"
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
     virtual HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) = 0;
     // Reads and throws away everything left (decryption layers still see it).
     HRESULT Drain();
+    // The next `size` bytes in place, when the source holds them in memory
+    // (they count as read); nothing otherwise.
+    virtual std::optional<std::span<const UInt8>> View(std::size_t) { return std::nullopt; }
 };
 
 // `size` bytes of the archive from `start`; ending early is a data error.
@@ -38,6 +43,7 @@ class CZipMemorySource final : public CZipSource {
 public:
     explicit CZipMemorySource(std::span<const UInt8> data) : m_data(data) {}
     HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
+    std::optional<std::span<const UInt8>> View(std::size_t size) override;
 
 private:
     std::span<const UInt8> m_data;
@@ -47,9 +53,14 @@ class CZipSink {
 public:
     // Bytes go to `stream` when given, else to `memory` when given, else nowhere
     // (testing). `limit` is the declared size: more output is a data error.
-    CZipSink(UInt64 limit, IWriteStream* stream, std::vector<UInt8>* memory);
+    CZipSink(UInt64 limit, IWriteStream* stream, CZipBuffer* memory);
 
     HRESULT Write(const UInt8* data, std::size_t size);
+    // A memory sink that got nothing yet lends its storage to a decoder that
+    // produces everything in one piece; CommitDirect then accounts for the
+    // bytes placed there. Null for other sinks.
+    UInt8* ReserveDirect(std::size_t size);
+    HRESULT CommitDirect(std::size_t size);
     UInt64 Written() const { return m_written; }
     UInt64 Limit() const { return m_limit; }
     UInt32 Crc() const { return m_crc.Value(); }
@@ -59,7 +70,7 @@ public:
 private:
     UInt64 m_limit;
     IWriteStream* m_stream;
-    std::vector<UInt8>* m_memory;
+    CZipBuffer* m_memory;
     UInt64 m_written { 0 };
     CCrc32 m_crc;
     std::function<HRESULT(UInt64)> m_onWrite;

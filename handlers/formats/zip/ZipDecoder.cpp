@@ -113,15 +113,27 @@ HRESULT CZipDecoder::DecodeDeflateWhole(CZipSource& source, UInt64 packSize, UIn
         if (!m_inflater)
             return E_OUTOFMEMORY;
     }
-    RINOK(ReadAll(source, packSize));
+    std::span<const UInt8> input;
+    if (auto view = source.View(static_cast<std::size_t>(packSize))) {
+        input = *view;
+    } else {
+        RINOK(ReadAll(source, packSize));
+        input = m_input;
+    }
     // One byte of room beyond the declared size tells "too long" from "exact".
-    m_output.resize(static_cast<std::size_t>(unpackSize) + 1);
+    std::size_t const room = static_cast<std::size_t>(unpackSize) + 1;
+    UInt8* direct = sink.ReserveDirect(room);
+    if (!direct)
+        m_output.resize(room);
     std::size_t produced = 0;
     libdeflate_result const status = libdeflate_deflate_decompress(
-        m_inflater, m_input.data(), m_input.size(), m_output.data(), m_output.size(), &produced);
-    if (status != LIBDEFLATE_SUCCESS || produced != unpackSize)
+        m_inflater, input.data(), input.size(), direct ? direct : m_output.data(), room, &produced);
+    if (status != LIBDEFLATE_SUCCESS || produced != unpackSize) {
+        if (direct)
+            sink.CommitDirect(0);
         return kItemDataError;
-    return sink.Write(m_output.data(), produced);
+    }
+    return direct ? sink.CommitDirect(produced) : sink.Write(m_output.data(), produced);
 }
 
 HRESULT CZipDecoder::DecodeDeflateStream(CZipSource& source, CZipSink& sink)

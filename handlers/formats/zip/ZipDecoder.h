@@ -9,6 +9,7 @@
 #pragma once
 
 #include "handlers/formats/zip/ZipDataStreams.h"
+#include "handlers/formats/zip/ZipBuffer.h"
 
 #include <memory>
 
@@ -40,6 +41,6 @@ private:
 
     libdeflate_decompressor* m_inflater { nullptr };
     std::unique_ptr<CDeflate64Decoder> m_deflate64;
-    std::vector<UInt8> m_input;
-    std::vector<UInt8> m_output;
+    CZipBuffer m_input;
+    CZipBuffer m_output;
 };

@@ -17,8 +17,16 @@ constexpr std::size_t kChunkSize = 256u << 10;
 // bzip2's default effort before it falls back to its slower sort.
 constexpr int kBZip2WorkFactor = 30;
 
-// libdeflate's scale runs to 12; the upper levels spend the extra effort.
-constexpr int kLibdeflateLevel[10] = { 0, 1, 2, 3, 5, 6, 7, 8, 10, 12 };
+// libdeflate's scale runs to 12. Level 5 ("normal") maps to 7, the lowest
+// that is never larger than Info-ZIP's default on the benchmark corpus; the
+// upper levels spend the extra effort.
+constexpr int kLibdeflateLevel[10] = { 0, 1, 2, 4, 6, 7, 8, 9, 10, 12 };
+// Items at least this large are sampled before compressing; samples that do
+// not shrink below kIncompressibleRatio of their size mark the item as
+// incompressible (already compressed media, archives, random data).
+constexpr std::size_t kSampleThreshold = 256u << 10;
+constexpr std::size_t kSampleSize = 16u << 10;
+constexpr double kIncompressibleRatio = 0.98;
 
 // zlib's tuning table (good length, lazy match, nice length, chain) by level.
 struct CZlibTuning {
@@ -161,9 +169,30 @@ CZipBufferEncoder::~CZipBufferEncoder()
 {
     if (m_compressor)
         libdeflate_free_compressor(m_compressor);
+    if (m_sampler)
+        libdeflate_free_compressor(m_sampler);
 }
 
-HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<const UInt8> in, std::vector<UInt8>& out)
+bool CZipBufferEncoder::LooksIncompressible(std::span<const UInt8> in)
+{
+    if (in.size() < kSampleThreshold)
+        return false;
+    if (!m_sampler) {
+        m_sampler = libdeflate_alloc_compressor(1);
+        if (!m_sampler)
+            return false;
+    }
+    UInt8 packed[kSampleSize + 1024];
+    // Start, middle and end: a file whose parts differ shows it in one of them.
+    for (std::size_t start : { std::size_t(0), (in.size() - kSampleSize) / 2, in.size() - kSampleSize }) {
+        std::size_t const size = libdeflate_deflate_compress(m_sampler, in.data() + start, kSampleSize, packed, sizeof(packed));
+        if (size != 0 && size < kSampleSize * kIncompressibleRatio)
+            return false;
+    }
+    return true;
+}
+
+HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<const UInt8> in, CZipBuffer& out)
 {
     switch (params.method) {
     case kMethodDeflate: {
@@ -210,11 +239,14 @@ HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<co
         out.resize(size);
         return S_OK;
     }
-    case kMethodDeflate64:
-        if (!CDeflate64Encoder::EncodeAll(in, out, static_cast<int>(std::clamp<UInt32>(params.level, 1, 9)),
+    case kMethodDeflate64: {
+        std::vector<UInt8> packed;
+        if (!CDeflate64Encoder::EncodeAll(in, packed, static_cast<int>(std::clamp<UInt32>(params.level, 1, 9)),
                                           params.wordSize.value_or(0)))
             return E_OUTOFMEMORY;
+        out.assign(packed.begin(), packed.end());
         return S_OK;
+    }
     default: {
         // Methods without a one-piece path stream through memory.
         auto encoder = CZipStreamEncoder::Create(params);

@@ -10,6 +10,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/base/HResult.h"
+#include "handlers/formats/zip/ZipBuffer.h"
 
 #include <functional>
 #include <memory>
@@ -34,10 +35,14 @@ public:
     CZipBufferEncoder& operator=(CZipBufferEncoder const&) = delete;
 
     // Replaces `out` with the compressed form of `in`.
-    HRESULT Compress(CZipEncodeParams const& params, std::span<const UInt8> in, std::vector<UInt8>& out);
+    HRESULT Compress(CZipEncodeParams const& params, std::span<const UInt8> in, CZipBuffer& out);
+    // A quick look at samples of a large item: true when compressing it would
+    // gain nothing, so that it is stored without spending the effort.
+    bool LooksIncompressible(std::span<const UInt8> in);
 
 private:
     libdeflate_compressor* m_compressor { nullptr };
+    libdeflate_compressor* m_sampler { nullptr };
     int m_compressorLevel { 0 };
 };
 

@@ -68,7 +68,7 @@ std::vector<UInt8> BuildLocalHeader(CZipWriteEntry const& entry, LocalSizes size
     }
     if (!extra.empty())
         versionNeeded = std::max(versionNeeded, kVersionZip64);
-    extra.insert(extra.end(), entry.extra.begin(), entry.extra.end());
+    extra.insert(extra.end(), entry.localExtra.begin(), entry.localExtra.end());
     FixedLocalFields(out, entry, versionNeeded, flags);
     out.U32(crc);
     out.U32(pack);
@@ -114,7 +114,7 @@ std::vector<UInt8> BuildCentralHeader(CZipWriteEntry const& entry)
                 packZip64 ? std::optional(entry.packSize) : std::nullopt,
                 offsetZip64 ? std::optional(entry.localOffset) : std::nullopt);
     UInt16 const versionNeeded = extra.empty() ? entry.versionNeeded : std::max(entry.versionNeeded, kVersionZip64);
-    extra.insert(extra.end(), entry.extra.begin(), entry.extra.end());
+    extra.insert(extra.end(), entry.centralExtra.begin(), entry.centralExtra.end());
 
     std::vector<UInt8> header;
     CRecordBuilder out(header);

@@ -22,7 +22,8 @@ struct CZipWriteEntry {
     UInt16 internalAttributes { 0 };
     UInt32 externalAttributes { 0 };
     std::string name;
-    std::vector<UInt8> extra; // both headers' extra field, without Zip64
+    std::vector<UInt8> localExtra;   // without Zip64, which the records add
+    std::vector<UInt8> centralExtra; // without Zip64
     std::string comment;
 };
 

@@ -15,6 +15,8 @@ namespace {
 constexpr UInt64 kParallelItemLimit = 8u << 20;
 // Stored plus decoded bytes of all items decoded ahead but not yet delivered.
 constexpr UInt64 kInFlightBudget = 48u << 20;
+// Capacity of the buffers kept for reuse.
+constexpr std::size_t kSpareBufferBudget = 32u << 20;
 // Progress is reported at least every this many bytes within an item.
 constexpr UInt64 kProgressStep = 4u << 20;
 
@@ -29,8 +31,8 @@ struct CZipExtractor::CJob {
     UInt64 dataStart { 0 };
     UInt16 localDosTime { 0 };
     UInt64 cost { 0 };
-    std::vector<UInt8> stored;
-    std::vector<UInt8> decoded;
+    CZipBuffer stored;
+    CZipBuffer decoded;
     std::future<void> done;
 };
 
@@ -58,6 +60,28 @@ void CZipExtractor::WaitForWorkers()
         if (job->done.valid())
             job->done.wait();
     }
+}
+
+CZipBuffer CZipExtractor::TakeBuffer()
+{
+    if (m_spareBuffers.empty())
+        return {};
+    CZipBuffer buffer = std::move(m_spareBuffers.back());
+    m_spareBuffers.pop_back();
+    m_spareBytes -= buffer.capacity();
+    return buffer;
+}
+
+void CZipExtractor::ReturnBuffer(CZipBuffer& buffer)
+{
+    std::size_t const capacity = buffer.capacity();
+    if (capacity == 0 || m_spareBytes + capacity > kSpareBufferBudget) {
+        buffer = {};
+        return;
+    }
+    buffer.clear();
+    m_spareBytes += capacity;
+    m_spareBuffers.push_back(std::move(buffer));
 }
 
 HRESULT CZipExtractor::EnsurePassword()
@@ -136,7 +160,8 @@ HRESULT CZipExtractor::Deliver(CJob& job)
     if (output && job.result == S_OK && !job.decoded.empty())
         RINOK(WriteFully(output, job.decoded.data(), job.decoded.size()));
     output.Release();
-    job.decoded = {};
+    ReturnBuffer(job.decoded);
+    ReturnBuffer(job.stored);
     RINOK(m_callback->SetOperationResult(static_cast<Int32>(ItemResultFrom(job.result))));
     return AddProgress(job.item->unpackSize);
 }
@@ -199,6 +224,8 @@ HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
                 result = DeliverFront();
             if (result != S_OK)
                 break;
+            job->stored = TakeBuffer();
+            job->decoded = TakeBuffer();
             job->stored.resize(static_cast<std::size_t>(job->item->packSize));
             std::size_t got = 0;
             result = m_input.ReadAt(job->dataStart, job->stored.data(), job->stored.size(), &got);
@@ -219,9 +246,8 @@ HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
                     } catch (std::bad_alloc const&) {
                         raw->result = E_OUTOFMEMORY;
                     }
-                    raw->stored = {};
                     if (raw->result != S_OK)
-                        raw->decoded = {};
+                        raw->decoded.clear();
                 });
             }
         }

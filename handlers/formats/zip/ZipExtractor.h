@@ -38,6 +38,8 @@ private:
     HRESULT ExtractStreaming(CJob& job);
     HRESULT AddProgress(UInt64 bytes);
     void WaitForWorkers();
+    CZipBuffer TakeBuffer();
+    void ReturnBuffer(CZipBuffer& buffer);
 
     CZipArchive const& m_archive;
     CZipInput& m_input;
@@ -52,6 +54,10 @@ private:
     std::unique_ptr<CZipPassword> m_password;
 
     std::deque<std::unique_ptr<CJob>> m_pending;
+    // Buffers of delivered items, kept for the next ones: allocating and
+    // faulting in fresh memory for every item costs more than decoding it.
+    std::vector<CZipBuffer> m_spareBuffers;
+    std::size_t m_spareBytes { 0 };
     UInt64 m_bytesInFlight { 0 };
     UInt64 m_completed { 0 };
     UInt64 m_reportedAt { 0 };

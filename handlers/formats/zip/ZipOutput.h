@@ -18,7 +18,8 @@ public:
     bool CanSeek() const { return m_seekable != nullptr; }
     UInt64 Position() const { return m_position; }
     HRESULT Write(const void* data, std::size_t size);
-    HRESULT Write(std::vector<UInt8> const& data) { return Write(data.data(), data.size()); }
+    template<typename Container>
+    HRESULT Write(Container const& data) { return Write(data.data(), data.size()); }
     HRESULT Flush();
     // Overwrites bytes written earlier (seekable streams only).
     HRESULT Patch(UInt64 position, std::vector<UInt8> const& data);

@@ -90,7 +90,7 @@ UInt16 DeflateLevelFlags(UInt32 level)
 
 struct CZipUpdater::CJob {
     CZipWriteEntry entry;
-    std::vector<UInt8> data; // the input, then what is stored
+    CZipBuffer data; // the input, then what is stored
     std::string password;
     bool encrypt { false };
     HRESULT result { S_OK };
@@ -256,8 +256,10 @@ CZipWriteEntry CZipUpdater::MakeEntry(CNewItem const& item) const
     if (!times[2])
         times[2] = Now();
     entry.dosTime = FileTimeToDosTime(*times[2]);
-    AppendNtfsTimes(entry.extra, times);
-    AppendUnixWriteTime(entry.extra, *times[2]);
+    // The central directory, which readers list from, holds the full FILETIMEs;
+    // the local header the Unix seconds that Info-ZIP's unzip restores from.
+    AppendNtfsTimes(entry.centralExtra, times);
+    AppendUnixWriteTime(entry.localExtra, *times[2]);
     return entry;
 }
 
@@ -329,7 +331,7 @@ HRESULT CZipUpdater::WriteCopy(UInt32 archiveIndex)
     entry.internalAttributes = item.internalAttributes;
     entry.externalAttributes = item.externalAttributes;
     entry.name = item.name;
-    entry.extra = WithoutFields(item.extra, { kExtraZip64 });
+    entry.centralExtra = WithoutFields(item.extra, { kExtraZip64 });
     entry.comment = item.comment;
     entry.localOffset = m_output.Position();
     RINOK(CopyRaw(item.localOffset, range.dataStart - item.localOffset + item.packSize + range.descriptorSize));
@@ -364,7 +366,8 @@ HRESULT CZipUpdater::WriteRename(UInt32 index, UInt32 archiveIndex)
     entry.comment = item.comment;
     std::vector<UInt8> kept = WithoutFields(item.extra,
         { kExtraZip64, kExtraNtfs, kExtraUnixTime, kExtraUnicodePath, kExtraUnicodeComment });
-    entry.extra.insert(entry.extra.end(), kept.begin(), kept.end());
+    entry.localExtra.insert(entry.localExtra.end(), kept.begin(), kept.end());
+    entry.centralExtra.insert(entry.centralExtra.end(), kept.begin(), kept.end());
     entry.localOffset = m_output.Position();
     bool const zip64 = entry.packSize >= kZip64Marker32 || entry.unpackSize >= kZip64Marker32;
     if (keepDescriptor) {
@@ -386,9 +389,9 @@ void CZipUpdater::Encode(CJob& job, unsigned worker)
         CZipWriteEntry& entry = job.entry;
         entry.unpackSize = job.data.size();
         entry.crc = UpdateCrc32(0, job.data.data(), job.data.size());
-        UInt16 method = job.data.empty() ? UInt16(kMethodStore) : m_params.method;
+        UInt16 method = job.data.empty() || m_encoders[worker]->LooksIncompressible(job.data) ? UInt16(kMethodStore) : m_params.method;
         if (method != kMethodStore) {
-            std::vector<UInt8> packed;
+            CZipBuffer packed;
             job.result = m_encoders[worker]->Compress(m_params, job.data, packed);
             if (job.result != S_OK)
                 return;
@@ -413,7 +416,8 @@ void CZipUpdater::Encode(CJob& job, unsigned worker)
                 aes.strength = AesStrength(m_settings.Encryption());
                 aes.method = method;
                 job.result = CZipEncryptor::CreateAes(job.password, aes.strength, encryptor);
-                AppendAes(entry.extra, aes);
+                AppendAes(entry.localExtra, aes);
+                AppendAes(entry.centralExtra, aes);
                 entry.method = kMethodAes;
                 entry.crc = 0; // AE-2: the authentication code stands in for it
                 entry.versionNeeded = std::max(entry.versionNeeded, kVersionAes);
@@ -421,7 +425,7 @@ void CZipUpdater::Encode(CJob& job, unsigned worker)
             if (job.result != S_OK)
                 return;
             encryptor->Encrypt(job.data.data(), job.data.size());
-            std::vector<UInt8> stored = encryptor->Header();
+            CZipBuffer stored(encryptor->Header().begin(), encryptor->Header().end());
             stored.insert(stored.end(), job.data.begin(), job.data.end());
             std::vector<UInt8> const trailer = encryptor->Trailer();
             stored.insert(stored.end(), trailer.begin(), trailer.end());
@@ -534,7 +538,7 @@ HRESULT CZipUpdater::WriteNew(UInt32 index, std::optional<UInt64> sizeHint)
     return S_OK;
 }
 
-HRESULT CZipUpdater::WriteStreamed(CZipWriteEntry entry, IReadStream* stream, std::vector<UInt8> prefix, std::optional<UInt64> sizeHint)
+HRESULT CZipUpdater::WriteStreamed(CZipWriteEntry entry, IReadStream* stream, CZipBuffer prefix, std::optional<UInt64> sizeHint)
 {
     UInt16 const method = m_params.method;
     auto encoder = CZipStreamEncoder::Create(m_params);
@@ -560,7 +564,8 @@ HRESULT CZipUpdater::WriteStreamed(CZipWriteEntry entry, IReadStream* stream, st
         CZipAesInfo aes;
         aes.strength = AesStrength(m_settings.Encryption());
         aes.method = method;
-        AppendAes(entry.extra, aes);
+        AppendAes(entry.localExtra, aes);
+        AppendAes(entry.centralExtra, aes);
         entry.method = kMethodAes;
         entry.versionNeeded = std::max(entry.versionNeeded, kVersionAes);
         RINOK(CZipEncryptor::CreateAes(password, aes.strength, encryptor));
@@ -593,7 +598,7 @@ HRESULT CZipUpdater::WriteStreamed(CZipWriteEntry entry, IReadStream* stream, st
     };
     RINOK(feed(prefix.data(), prefix.size()));
     prefix = {};
-    std::vector<UInt8> chunk(kChunkSize);
+    CZipBuffer chunk(kChunkSize);
     for (;;) {
         std::size_t got = 0;
         RINOK(ReadFully(stream, chunk.data(), chunk.size(), &got));

@@ -15,6 +15,7 @@
 
 #include "engine/contract/HandlerInterfaces.h"
 #include "handlers/formats/zip/ZipArchive.h"
+#include "handlers/formats/zip/ZipBuffer.h"
 #include "handlers/formats/zip/ZipEncoder.h"
 #include "handlers/formats/zip/ZipEntryRecords.h"
 #include "handlers/formats/zip/ZipExtraField.h"
@@ -66,7 +67,7 @@ private:
     HRESULT WriteCopy(UInt32 archiveIndex);
     HRESULT WriteRename(UInt32 index, UInt32 archiveIndex);
     HRESULT WriteNew(UInt32 index, std::optional<UInt64> sizeHint);
-    HRESULT WriteStreamed(CZipWriteEntry entry, IReadStream* stream, std::vector<UInt8> prefix, std::optional<UInt64> sizeHint);
+    HRESULT WriteStreamed(CZipWriteEntry entry, IReadStream* stream, CZipBuffer prefix, std::optional<UInt64> sizeHint);
     void Encode(CJob& job, unsigned worker);
     HRESULT WriteJob(CJob& job);
     HRESULT WriteFront();
