@@ -8,7 +8,9 @@
 //
 // Saving. Changes are kept in memory and written when a key handle through
 // which something was changed is closed (RegCloseKey) or flushed
-// (RegFlushKey). A save takes an exclusive lock on "registry.lock" beside the
+// (RegFlushKey); a change made directly on HKEY_CURRENT_USER or
+// HKEY_CLASSES_ROOT, and RegDeleteKey, are written at once. Changes still
+// pending when the process ends without closing their handle are lost. A save takes an exclusive lock on "registry.lock" beside the
 // file, reads the file again, applies this process's pending changes to what
 // it read, and replaces the file atomically (temporary file, fsync, rename).
 // So processes that change different values never lose each other's changes,
