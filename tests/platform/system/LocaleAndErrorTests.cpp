@@ -1,6 +1,7 @@
 // Locale texts (pictures, names, overrides), error numbers and message texts,
 // temporary names.
 #include "platform/system/Locale.h"
+#include "platform/system/Registry.h"
 #include "platform/system/SystemErrors.h"
 #include "platform/system/TempFiles.h"
 
@@ -139,6 +140,33 @@ TEST(Locale, UserOverridesComeFromTheEnvironment)
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE | LOCALE_NOUSEROVERRIDE), L"yyyy/M/d");
     CEnvironment english("KELBRA_LOCALE", "en-US");
     EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1), L"January");
+}
+
+TEST(Locale, UserOverridesComeFromTheRegistry)
+{
+    CTestFolder folder;
+    CEnvironment config("KELBRA_CONFIG_DIR", folder.Host().c_str());
+    CEnvironment shortDate("KELBRA_SHORT_DATE", nullptr);
+    CEnvironment time("KELBRA_TIME_FORMAT", nullptr);
+    ResetRegistryCacheForTesting();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Control Panel\\International", 0, nullptr, 0, KEY_WRITE, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    std::wstring const picture = L"dd-MM-yyyy";
+    RegSetValueEx(key, L"sShortDate", 0, REG_SZ, reinterpret_cast<BYTE const*>(picture.c_str()),
+                  static_cast<DWORD>((picture.size() + 1) * 2));
+    std::wstring const empty;
+    RegSetValueEx(key, L"sTimeFormat", 0, REG_SZ, reinterpret_cast<BYTE const*>(empty.c_str()), 2);
+    RegCloseKey(key);
+    SYSTEMTIME const when { 2009, 3, 0, 5, 14, 7, 9, 0 };
+    EXPECT_EQ(Date(LOCALE_USER_DEFAULT, when, nullptr), L"05-03-2009");
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT), L"H:mm:ss") << "an empty setting keeps the default";
+    {
+        CEnvironment environment("KELBRA_SHORT_DATE", "yy/M/d");
+        EXPECT_EQ(Date(LOCALE_USER_DEFAULT, when, nullptr), L"09/3/5") << "the environment comes first";
+    }
+    ResetRegistryCacheForTesting();
 }
 
 TEST(SystemErrors, ErrnoMapsToTheWindowsNumbers)
