@@ -115,6 +115,24 @@ LSTATUS CopyName(std::wstring const& text, LPWSTR out, DWORD* length)
     return ERROR_SUCCESS;
 }
 
+enum class Listing { Subkeys, Values };
+
+// The name at `index` among a key's subkeys or values; ERROR_NO_MORE_ITEMS past the end.
+LSTATUS EnumeratedName(HKEY key, Listing listing, DWORD index, std::wstring& name)
+{
+    std::lock_guard guard(Store().Lock());
+    CKeyHandle predefined;
+    COpenedKey opened;
+    REGSAM const access = listing == Listing::Subkeys ? KEY_ENUMERATE_SUB_KEYS : KEY_QUERY_VALUE;
+    if (LSTATUS const status = OpenedKey(key, access, predefined, opened); status != ERROR_SUCCESS)
+        return status;
+    std::size_t const count = listing == Listing::Subkeys ? opened.node->children.size() : opened.node->values.size();
+    if (index >= count)
+        return ERROR_NO_MORE_ITEMS;
+    name = listing == Listing::Subkeys ? opened.node->children[index]->name : opened.node->values[index].name;
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 std::string GetConfigFolderHostPath()
@@ -307,16 +325,8 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWOR
     if (name == nullptr || nameLength == nullptr)
         return ERROR_INVALID_PARAMETER;
     std::wstring childName;
-    {
-        std::lock_guard guard(Store().Lock());
-        CKeyHandle predefined;
-        COpenedKey opened;
-        if (LSTATUS const status = OpenedKey(key, KEY_ENUMERATE_SUB_KEYS, predefined, opened); status != ERROR_SUCCESS)
-            return status;
-        if (index >= opened.node->children.size())
-            return ERROR_NO_MORE_ITEMS;
-        childName = opened.node->children[index]->name;
-    }
+    if (LSTATUS const status = EnumeratedName(key, Listing::Subkeys, index, childName); status != ERROR_SUCCESS)
+        return status;
     if (LSTATUS const status = CopyName(childName, name, nameLength); status != ERROR_SUCCESS)
         return status;
     if (keyClass != nullptr && classLength != nullptr && *classLength > 0)
@@ -332,16 +342,8 @@ LSTATUS RegEnumValue(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWOR
     if (name == nullptr || nameLength == nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
     std::wstring valueName;
-    {
-        std::lock_guard guard(Store().Lock());
-        CKeyHandle predefined;
-        COpenedKey opened;
-        if (LSTATUS const status = OpenedKey(key, KEY_QUERY_VALUE, predefined, opened); status != ERROR_SUCCESS)
-            return status;
-        if (index >= opened.node->values.size())
-            return ERROR_NO_MORE_ITEMS;
-        valueName = opened.node->values[index].name;
-    }
+    if (LSTATUS const status = EnumeratedName(key, Listing::Values, index, valueName); status != ERROR_SUCCESS)
+        return status;
     if (LSTATUS const status = CopyName(valueName, name, nameLength); status != ERROR_SUCCESS)
         return status;
     if (type == nullptr && dataSize == nullptr)
