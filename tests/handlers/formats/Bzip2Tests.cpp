@@ -11,8 +11,8 @@ namespace {
 
 class Bzip2Test : public ::testing::Test {
 protected:
-    CHandlerLibrary m_bzip2 { "BZip2" };
-    CHandlerLibrary m_tar { "Tar" };
+    CFormatLibrary m_bzip2 { "BZip2" };
+    CFormatLibrary m_tar { "Tar" };
 
     Bytes Compress(Bytes const& data, std::vector<std::pair<std::wstring, std::wstring>> const& properties = {})
     {

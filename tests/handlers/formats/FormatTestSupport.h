@@ -1,12 +1,11 @@
-// What the format handler tests share: loading a handler library from
-// bin/Cores the way the program does, callbacks that extract into memory and
-// update from memory, temporary folders, and running the peer tools (GNU tar,
-// bsdtar, gzip, bzip2, pigz) as oracles without a shell.
+// Conveniences the format handler tests add on top of the shared handler test
+// kit (tests/handlers/common): a library object that makes readers and writers
+// directly, whole-archive listing, extraction into memory with a check of the
+// call order, update runs from plain item lists, method properties from text,
+// and peer tools run with their standard output kept apart and a UTF-8 locale.
 #pragma once
 
-#include "engine/contract/HandlerEntry.h"
-#include "engine/contract/HandlerInterfaces.h"
-#include "platform/base/ComPtr.h"
+#include "handlers/common/HandlerTestKit.h"
 
 #include <filesystem>
 #include <map>
@@ -14,34 +13,36 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<UInt8>;
+using Bytes = HandlerTest::Bytes;
+using CTestFolder = HandlerTest::CTempFolder;
+using HandlerTest::ReadFileBytes;
+using HandlerTest::WriteFileBytes;
 
-// A handler library opened with dlopen for the length of a test.
-class CHandlerLibrary {
+inline Bytes TextBytes(std::string const& text) { return HandlerTest::ToBytes(text); }
+// Compressible, deterministic data.
+inline Bytes PatternBytes(std::size_t size, unsigned seed = 1) { return HandlerTest::MakeText(size, seed); }
+inline bool ToolExists(std::string const& name) { return HandlerTest::HaveTool(name); }
+
+// A handler library from bin/Cores, with its properties and objects at hand.
+class CFormatLibrary {
 public:
-    explicit CHandlerLibrary(std::string const& name);
-    ~CHandlerLibrary();
-    CHandlerLibrary(CHandlerLibrary const&) = delete;
-    CHandlerLibrary& operator=(CHandlerLibrary const&) = delete;
+    explicit CFormatLibrary(std::string const& name) : m_library(name) {}
 
-    bool Loaded() const { return m_module != nullptr; }
-    GUID ClassId() const;
-    // A handler property as text (BSTR answers), or raw bytes for the signature.
+    bool Loaded() const { return m_library.IsLoaded(); }
+    GUID ClassId() const { return m_library.ClassId(); }
+    HandlerTest::CHandlerLibrary const& Library() const { return m_library; }
     std::optional<std::wstring> TextProperty(PROPID id) const;
     Bytes BytesProperty(PROPID id) const;
     CComPtr<IArchiveReader> CreateReader() const;
     CComPtr<IArchiveWriter> CreateWriter() const;
 
 private:
-    void* m_module { nullptr };
-    GetHandlerInfoFunction m_getInfo { nullptr };
-    InstanstiateFunction m_instantiate { nullptr };
+    HandlerTest::CHandlerLibrary m_library;
 };
 
-// Opens bytes (or a stream) with a new reader of the library.
-HRESULT OpenBytes(CHandlerLibrary const& library, Bytes bytes, CComPtr<IArchiveReader>& reader,
+HRESULT OpenBytes(CFormatLibrary const& library, Bytes bytes, CComPtr<IArchiveReader>& reader,
                   IOpenProgress* callback = nullptr);
-HRESULT OpenStream(CHandlerLibrary const& library, ISeekReadStream* stream, CComPtr<IArchiveReader>& reader,
+HRESULT OpenStream(CFormatLibrary const& library, ISeekReadStream* stream, CComPtr<IArchiveReader>& reader,
                    IOpenProgress* callback = nullptr);
 
 struct CListedItem {
@@ -60,41 +61,33 @@ struct CListedItem {
 };
 
 std::vector<CListedItem> ListItems(IArchiveReader* reader);
-// The path of the first item whose path equals `path`, or -1.
+// The index of the first item whose path equals `path`, or -1.
 int FindItem(std::vector<CListedItem> const& items, std::wstring const& path);
-
-struct CExtractedItem {
-    Bytes data;
-    bool hadStream { false };
-    std::optional<Int32> result;
-    std::optional<Int32> askMode;
-};
 
 struct CExtractRun {
     HRESULT result { E_FAIL };
-    std::map<UInt32, CExtractedItem> items;
+    std::map<UInt32, HandlerTest::CExtractedItem> items;
     std::optional<UInt64> total;
-    // Calls out of order (result before prepare, two results, ...).
+    // Calls out of order: a result without a prepared item, a second
+    // prepare, an item left without a result.
     int protocolErrors { 0 };
 };
 
 // Extracts (or tests) the given items, or all with an empty list, into memory.
 CExtractRun ExtractToMemory(IArchiveReader* reader, std::vector<UInt32> const& indices = {}, bool test = false);
 
-// One item given to a writer.
+// One item given to a writer (see HandlerTest::CUpdateItem for the fields).
 struct CUpdateEntry {
     std::wstring path;
     bool isFolder { false };
     Bytes data;
     std::optional<FILETIME> writeTime;
     std::optional<UInt32> attributes;
-    // Taken from the old archive: its index there, and whether data and
-    // properties are new.
     std::optional<UInt32> archiveIndex;
     bool newData { true };
     bool newProperties { true };
-    bool sizeUnknown { false }; // report no size (as for standard input)
-    bool unreadable { false };  // the stream cannot be opened (S_FALSE)
+    bool sizeUnknown { false };
+    bool unreadable { false };
 };
 
 CUpdateEntry NewFileEntry(std::wstring path, Bytes data, std::optional<FILETIME> writeTime = std::nullopt,
@@ -106,29 +99,12 @@ struct CUpdateRun {
     std::vector<Int32> results;
 };
 
-// Runs UpdateItems into memory; `oldReader` answers properties of kept items.
+// Runs UpdateItems into a seekable memory stream; `oldReader` answers the
+// properties of kept items.
 CUpdateRun UpdateToMemory(IArchiveWriter* writer, std::vector<CUpdateEntry> const& entries,
                           IArchiveReader* oldReader = nullptr);
-// Sets method properties on a writer; a value of digits becomes a number.
+// Sets method properties; a value of digits becomes a number, as the engine passes it.
 HRESULT SetWriterProperties(IUnknown* writer, std::vector<std::pair<std::wstring, std::wstring>> const& properties);
-
-// A fresh folder under the system temporary folder, removed with its content.
-class CTestFolder {
-public:
-    CTestFolder();
-    ~CTestFolder();
-    std::filesystem::path const& Path() const { return m_path; }
-    std::filesystem::path operator/(std::string const& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-Bytes ReadFileBytes(std::filesystem::path const& path);
-void WriteFileBytes(std::filesystem::path const& path, Bytes const& bytes);
-Bytes TextBytes(std::string const& text);
-// Bytes of a pseudo-random pattern that compresses a little.
-Bytes PatternBytes(std::size_t size, UInt32 seed = 1);
 
 struct CToolResult {
     int exitCode { -1 };
@@ -136,9 +112,8 @@ struct CToolResult {
     std::string errors; // standard error
 };
 
-// Runs a program with arguments (no shell) in a folder, optionally feeding stdin.
-CToolResult RunTool(std::vector<std::string> const& arguments, std::filesystem::path const& folder,
-                    Bytes const* input = nullptr);
-bool ToolExists(std::string const& name);
+// Runs a peer tool in a folder (no shell) with LC_ALL=C.UTF-8, so that it reads
+// and writes UTF-8 names whatever locale the tests run in.
+CToolResult RunTool(std::vector<std::string> const& arguments, std::filesystem::path const& folder);
 
 FILETIME FileTimeFromUnixSeconds(Int64 seconds);

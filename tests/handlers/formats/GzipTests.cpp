@@ -16,8 +16,8 @@ constexpr Int64 kFixedTime = 1500000000;
 
 class GzipTest : public ::testing::Test {
 protected:
-    CHandlerLibrary m_gzip { "GZip" };
-    CHandlerLibrary m_tar { "Tar" };
+    CFormatLibrary m_gzip { "GZip" };
+    CFormatLibrary m_tar { "Tar" };
 
     Bytes Compress(std::wstring const& name, Bytes const& data, std::vector<std::pair<std::wstring, std::wstring>> const& properties = {})
     {

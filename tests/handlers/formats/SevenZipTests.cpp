@@ -114,7 +114,7 @@ protected:
         if (!ToolExists("bsdtar"))
             GTEST_SKIP() << "bsdtar missing";
     }
-    CHandlerLibrary m_7z { "7z" };
+    CFormatLibrary m_7z { "7z" };
 };
 
 }

@@ -72,8 +72,8 @@ protected:
         return OpenBytes(m_split, std::move(first), reader, callback);
     }
 
-    CHandlerLibrary m_split { "Split" };
-    CHandlerLibrary m_tar { "Tar" };
+    CFormatLibrary m_split { "Split" };
+    CFormatLibrary m_tar { "Tar" };
 };
 
 Bytes ReadWholeStream(ISeekReadStream* stream)

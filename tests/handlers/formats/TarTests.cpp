@@ -172,7 +172,7 @@ Bytes PaxRecord(std::string const& key, std::string const& value)
 
 class TarTest : public ::testing::Test {
 protected:
-    CHandlerLibrary m_tar { "Tar" };
+    CFormatLibrary m_tar { "Tar" };
 };
 
 }
