@@ -59,15 +59,15 @@ std::size_t CBlockWriter::MaxBlockBytes(std::size_t symbolCount)
     return symbolCount * 8 + 1024;
 }
 
-void CBlockWriter::BuildDynamicCode(CBlockSymbols const& symbols)
+void CBlockWriter::BuildDynamicCode(SSymbolStatistics const& statistics)
 {
-    std::array<std::uint32_t, kNumLitLenSymbols> litLen = symbols.LitLenFrequencies();
+    std::array<std::uint32_t, kNumLitLenSymbols> litLen = statistics.litLen;
     litLen[kEndOfBlock] = 1;
     // 286 and 287 never occur, so the code is built over the usable symbols only.
     m_builder.BuildLengths(std::span(litLen).first(kNumUsableLitLenSymbols), kMaxCodeBits,
                            std::span(m_dynamic.litLenLengths).first(kNumUsableLitLenSymbols));
     m_dynamic.litLenLengths[286] = m_dynamic.litLenLengths[287] = 0;
-    m_builder.BuildLengths(symbols.DistanceFrequencies(), kMaxCodeBits, m_dynamic.distanceLengths);
+    m_builder.BuildLengths(statistics.distance, kMaxCodeBits, m_dynamic.distanceLengths);
     CHuffmanCodeBuilder::AssignCodes(m_dynamic.litLenLengths, m_dynamic.litLenCodes);
     CHuffmanCodeBuilder::AssignCodes(m_dynamic.distanceLengths, m_dynamic.distanceCodes);
 
@@ -142,10 +142,10 @@ std::uint64_t CBlockWriter::DynamicHeaderBits() const
     return bits;
 }
 
-std::uint64_t CBlockWriter::SymbolBits(CBlockSymbols const& symbols, SCode const& code)
+std::uint64_t CBlockWriter::SymbolBits(SSymbolStatistics const& statistics, SCode const& code)
 {
-    auto const& litLen = symbols.LitLenFrequencies();
-    auto const& distances = symbols.DistanceFrequencies();
+    auto const& litLen = statistics.litLen;
+    auto const& distances = statistics.distance;
     std::uint64_t bits = code.litLenLengths[kEndOfBlock];
     for (unsigned symbol = 0; symbol < kNumUsableLitLenSymbols; ++symbol) {
         unsigned const extra = symbol >= kFirstLengthSymbol ? kLengthExtraBits[symbol - kFirstLengthSymbol] : 0;
@@ -165,15 +165,16 @@ std::uint64_t CBlockWriter::StoredBits(std::uint64_t rawBytes, unsigned partialB
     return 8 * rawBytes + pieces * (3 + 32) + firstPadding + (pieces - 1) * 5;
 }
 
-void CBlockWriter::WriteBlock(CBitWriter& out, CBlockSymbols const& symbols, const std::uint8_t* raw, EFinalBlock final)
+void CBlockWriter::WriteBlock(CBitWriter& out, std::span<const SBlockSymbol> symbols, SSymbolStatistics const& statistics,
+                              const std::uint8_t* raw, EFinalBlock final)
 {
-    BuildDynamicCode(symbols);
-    std::uint64_t const dynamicBits = DynamicHeaderBits() + SymbolBits(symbols, m_dynamic);
-    std::uint64_t const fixedBits = SymbolBits(symbols, m_fixed);
-    std::uint64_t const storedBits = raw ? StoredBits(symbols.RawBytes(), out.PartialBits()) : UINT64_MAX;
+    BuildDynamicCode(statistics);
+    std::uint64_t const dynamicBits = DynamicHeaderBits() + SymbolBits(statistics, m_dynamic);
+    std::uint64_t const fixedBits = SymbolBits(statistics, m_fixed);
+    std::uint64_t const storedBits = raw ? StoredBits(statistics.rawBytes, out.PartialBits()) : UINT64_MAX;
 
     if (storedBits <= dynamicBits && storedBits <= fixedBits) {
-        WriteStored(out, raw, symbols.RawBytes(), final);
+        WriteStored(out, raw, statistics.rawBytes, final);
         return;
     }
     bool const dynamic = dynamicBits < fixedBits;
@@ -199,7 +200,7 @@ void CBlockWriter::WriteDynamicHeader(CBitWriter& out) const
     }
 }
 
-void CBlockWriter::WriteSymbols(CBitWriter& out, CBlockSymbols const& symbols, SCode const& code)
+void CBlockWriter::WriteSymbols(CBitWriter& out, std::span<const SBlockSymbol> symbols, SCode const& code)
 {
     for (SBlockSymbol const& item : symbols) {
         if (item.distance == 0) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace Deflate64 {
 
@@ -25,9 +26,11 @@ class CBlockWriter {
 public:
     CBlockWriter();
 
-    // raw holds the symbols.RawBytes() input bytes the block stands for, or is
-    // null when they are no longer at hand (then no stored block is written).
-    void WriteBlock(CBitWriter& out, CBlockSymbols const& symbols, const std::uint8_t* raw, EFinalBlock final);
+    // statistics are those of symbols; raw holds the statistics.rawBytes input
+    // bytes the block stands for, or is null when they are no longer at hand
+    // (then no stored block is written).
+    void WriteBlock(CBitWriter& out, std::span<const SBlockSymbol> symbols, SSymbolStatistics const& statistics,
+                    const std::uint8_t* raw, EFinalBlock final);
 
     // Most bytes WriteBlock() adds for a block of up to symbolCount symbols.
     static std::size_t MaxBlockBytes(std::size_t symbolCount);
@@ -45,13 +48,13 @@ private:
         std::array<std::uint16_t, kNumDistanceSymbols> distanceCodes {};
     };
 
-    void BuildDynamicCode(CBlockSymbols const& symbols);
+    void BuildDynamicCode(SSymbolStatistics const& statistics);
     void EncodeCodeLengths();
     std::uint64_t DynamicHeaderBits() const;
-    static std::uint64_t SymbolBits(CBlockSymbols const& symbols, SCode const& code);
+    static std::uint64_t SymbolBits(SSymbolStatistics const& statistics, SCode const& code);
     static std::uint64_t StoredBits(std::uint64_t rawBytes, unsigned partialBits);
     void WriteDynamicHeader(CBitWriter& out) const;
-    static void WriteSymbols(CBitWriter& out, CBlockSymbols const& symbols, SCode const& code);
+    static void WriteSymbols(CBitWriter& out, std::span<const SBlockSymbol> symbols, SCode const& code);
     static void WriteStored(CBitWriter& out, const std::uint8_t* raw, std::uint64_t size, EFinalBlock final);
 
     CHuffmanCodeBuilder m_builder;

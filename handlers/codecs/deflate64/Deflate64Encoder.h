@@ -4,9 +4,9 @@
 // longest match found at each position (greedy), levels 4-9 also try the next
 // position before committing (lazy matching), with deeper chain searches as the
 // level rises. Matches run up to 65538 bytes, which Deflate64's length code 285
-// allows, so long runs cost a few bits per 64 KiB. Blocks end after a fixed
-// number of symbols and are written as the smallest of dynamic Huffman, fixed
-// Huffman or stored. Memory is fixed at construction (about 1.3 MiB) and
+// allows, so long runs cost a few bits per 64 KiB. Blocks end where the symbol
+// statistics change (see CBlockSplitter) and are written as the smallest of
+// dynamic Huffman, fixed Huffman or stored. Memory is fixed at construction (about 1.3 MiB) and
 // independent of the stream size.
 #pragma once
 
@@ -71,14 +71,15 @@ private:
 
     static SLevel LevelSettings(int level, std::uint32_t niceLength);
 
-    // Turns input into symbols; returns true when a block was written.
+    // Turns input into symbols, or writes the next block of those parsed;
+    // returns true when a block was written.
     bool Compress(bool finishing);
+    void WriteNextBlock();
     void ParseGreedy(std::uint32_t stop);
     void ParseLazy(std::uint32_t stop);
     std::uint32_t FindMatch(std::uint32_t position, std::uint32_t atLeast, unsigned chainLimit, std::uint32_t& distance);
     void InsertRange(std::uint32_t first, std::uint32_t end);
     bool AcceptMatch(std::uint32_t length, std::uint32_t distance) const;
-    void WriteBlock(Deflate64::EFinalBlock final);
 
     SLevel m_level;
     Deflate64::CMatchFinder m_finder;
@@ -91,5 +92,9 @@ private:
     bool m_previousPending { false };
     std::uint32_t m_previousLength { 0 };
     std::uint32_t m_previousDistance { 0 };
+    // Writing out the parsed symbols, one block per Compress() call.
+    bool m_flushing { false };
+    Deflate64::EFinalBlock m_flushFinal { Deflate64::EFinalBlock::No };
+    std::size_t m_nextChunk { 0 };
     bool m_finished { false };
 };

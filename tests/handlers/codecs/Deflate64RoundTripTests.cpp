@@ -42,6 +42,11 @@ std::vector<SInput> const& Inputs()
         { "RepeatAtDistance40000", [] { return RepeatAtDistance(40000, 20000, 4); }, 40000 + 600 },
         { "RepeatAtDistance60000", [] { return RepeatAtDistance(60000, 5000, 5); }, 60000 + 600 },
         { "RepeatAtDistance65536", [] { return RepeatAtDistance(65536, 3000, 6); }, 65536 + 600 },
+        // Nothing but literals, exactly one and two fills of the encoder's 32768
+        // symbols: the last block written before the end is then not the final
+        // one, and an empty final block follows.
+        { "Literals32768", [] { return NoRepeatedPairs(32768); }, 32768 + 64 },
+        { "Literals65536", [] { return NoRepeatedPairs(65536); }, 65536 + 64 },
         // Sizes around the window and the encoder's 256 KiB input buffer.
         { "Text65535", [] { return Text(65535, 7); }, 0 },
         { "Text65536", [] { return Text(65536, 8); }, 0 },

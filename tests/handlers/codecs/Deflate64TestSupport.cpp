@@ -45,6 +45,23 @@ Bytes RepeatAtDistance(std::size_t distance, std::size_t repeatLength, std::uint
     return bytes;
 }
 
+Bytes NoRepeatedPairs(std::size_t size)
+{
+    // The FKM construction of the de Bruijn sequence B(256, 2): the
+    // concatenation, in lexicographic order, of the Lyndon words of length 1
+    // and 2 over the byte alphabet.
+    Bytes sequence;
+    for (unsigned first = 0; first < 256 && sequence.size() < size; ++first) {
+        sequence.push_back(static_cast<std::uint8_t>(first));
+        for (unsigned second = first + 1; second < 256 && sequence.size() < size; ++second) {
+            sequence.push_back(static_cast<std::uint8_t>(first));
+            sequence.push_back(static_cast<std::uint8_t>(second));
+        }
+    }
+    sequence.resize(size);
+    return sequence;
+}
+
 Bytes Mixed(std::size_t size, std::uint32_t seed)
 {
     std::mt19937 random(seed);

@@ -21,6 +21,10 @@ Bytes Text(std::size_t size, std::uint32_t seed);
 // A random block followed by a copy of itself: the copy starts distance bytes
 // after the original, so only a match that far back can code it.
 Bytes RepeatAtDistance(std::size_t distance, std::size_t repeatLength, std::uint32_t seed);
+// A prefix of a de Bruijn sequence of byte pairs: no two positions start with
+// the same two bytes, so there is nothing to match and every byte becomes a
+// literal symbol. size is at most 65536.
+Bytes NoRepeatedPairs(std::size_t size);
 // Text, random stretches, long runs and far repeats, interleaved.
 Bytes Mixed(std::size_t size, std::uint32_t seed);
 
