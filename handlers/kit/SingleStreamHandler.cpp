@@ -8,6 +8,7 @@
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
+#include "handlers/kit/UpdateProperties.h"
 
 #include <vector>
 
@@ -185,20 +186,15 @@ HRESULT CSingleStreamHandler::SetProperties(const wchar_t* const* names, const P
 
 HRESULT CSingleStreamHandler::ReadUpdateItem(IUpdateCallback* callback, CEncodeItem& item)
 {
-    PROPVARIANT value;
-    PropVariantInit(&value);
-    RINOK(callback->GetProperty(0, kpidIsFolder, &value));
-    bool const isFolder = value.vt == VT_BOOL && value.boolVal != VARIANT_FALSE;
-    VariantClear(&value);
-    if (isFolder)
+    CPropValue value;
+    RINOK(GetUpdateProperty(callback, 0, kpidIsFolder, value));
+    if (IsTrueValue(value))
         return E_INVALIDARG; // the format holds one file, never a folder
-    RINOK(callback->GetProperty(0, kpidPath, &value));
+    RINOK(GetUpdateProperty(callback, 0, kpidPath, value));
     item.path = PropGetString(value).value_or(std::wstring());
-    VariantClear(&value);
-    RINOK(callback->GetProperty(0, kpidWriteTime, &value));
+    RINOK(GetUpdateProperty(callback, 0, kpidWriteTime, value));
     if (value.vt == VT_FILETIME)
         item.writeTime = value.filetime;
-    VariantClear(&value);
     return S_OK;
 }
 
@@ -240,11 +236,9 @@ HRESULT CSingleStreamHandler::UpdateItems(IWriteStream* output, UInt32 itemCount
 
         CEncodeItem item;
         RINOK(ReadUpdateItem(callback, item));
-        PROPVARIANT size;
-        PropVariantInit(&size);
-        RINOK(callback->GetProperty(0, kpidSize, &size));
+        CPropValue size;
+        RINOK(GetUpdateProperty(callback, 0, kpidSize, size));
         RINOK(callback->SetTotal(PropGetNumber(size).value_or(0)));
-        VariantClear(&size);
         CComPtr<IReadStream> input;
         HRESULT const opened = callback->GetStream(0, input.Out());
         if (FAILED(opened))

@@ -12,6 +12,7 @@
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
+#include "handlers/kit/UpdateProperties.h"
 #include "handlers/kit/Utf8Text.h"
 
 #include <algorithm>
@@ -72,32 +73,14 @@ private:
     archive_entry* m_entry;
 };
 
-class CValue {
-public:
-    CValue() { PropVariantInit(&m_value); }
-    ~CValue() { VariantClear(&m_value); }
-    CValue(CValue const&) = delete;
-    CValue& operator=(CValue const&) = delete;
-    PROPVARIANT* Out()
-    {
-        VariantClear(&m_value);
-        return &m_value;
-    }
-    PROPVARIANT const& Get() const { return m_value; }
-    bool IsTrue() const { return m_value.vt == VT_BOOL && m_value.boolVal != VARIANT_FALSE; }
-
-private:
-    PROPVARIANT m_value;
-};
-
 // Sets one entry time from a FILETIME property.
 template<typename Setter>
 HRESULT SetEntryTime(IUpdateCallback* callback, UInt32 index, PROPID id, archive_entry* entry, Setter setter)
 {
-    CValue value;
-    RINOK(callback->GetProperty(index, id, value.Out()));
-    if (value.Get().vt == VT_FILETIME) {
-        CUnixTime const time = UnixFromFileTime(value.Get().filetime);
+    CPropValue value;
+    RINOK(GetUpdateProperty(callback, index, id, value));
+    if (value.vt == VT_FILETIME) {
+        CUnixTime const time = UnixFromFileTime(value.filetime);
         setter(entry, static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds));
     }
     return S_OK;
@@ -142,9 +125,9 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                     return E_INVALIDARG;
                 sizes[i] = m_items[indexInArchive].size.value_or(0);
             } else {
-                CValue size;
-                RINOK(callback->GetProperty(i, kpidSize, size.Out()));
-                sizes[i] = PropGetNumber(size.Get());
+                CPropValue size;
+                RINOK(GetUpdateProperty(callback, i, kpidSize, size));
+                sizes[i] = PropGetNumber(size);
                 if (sizes[i] == UINT64_MAX)
                     sizes[i].reset();
             }
@@ -174,22 +157,22 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
             Int32 newData = 0;
             UInt32 indexInArchive = kNoArchiveIndex;
             RINOK(callback->GetUpdateItemInfo(i, &newData, nullptr, &indexInArchive));
-            CValue value;
-            RINOK(callback->GetProperty(i, kpidIsAnti, value.Out()));
-            if (value.IsTrue()) {
+            CPropValue value;
+            RINOK(GetUpdateProperty(callback, i, kpidIsAnti, value));
+            if (IsTrueValue(value)) {
                 // libarchive writes no deletion markers: nothing is written.
                 RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
                 continue;
             }
-            RINOK(callback->GetProperty(i, kpidIsFolder, value.Out()));
-            bool const isFolder = value.IsTrue();
-            RINOK(callback->GetProperty(i, kpidPath, value.Out()));
-            std::wstring path = PropGetString(value.Get()).value_or(std::wstring());
+            RINOK(GetUpdateProperty(callback, i, kpidIsFolder, value));
+            bool const isFolder = IsTrueValue(value);
+            RINOK(GetUpdateProperty(callback, i, kpidPath, value));
+            std::wstring path = PropGetString(value).value_or(std::wstring());
             if (path.empty())
                 return E_INVALIDARG;
             std::replace(path.begin(), path.end(), L'\\', L'/');
-            RINOK(callback->GetProperty(i, kpidAttributes, value.Out()));
-            UInt32 const attributes = static_cast<UInt32>(PropGetNumber(value.Get()).value_or(0));
+            RINOK(GetUpdateProperty(callback, i, kpidAttributes, value));
+            UInt32 const attributes = static_cast<UInt32>(PropGetNumber(value).value_or(0));
 
             C7zItem const* kept = newData ? nullptr : &m_items[indexInArchive];
             CComPtr<IReadStream> input;

@@ -14,6 +14,7 @@
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
 #include "handlers/kit/UnixTime.h"
+#include "handlers/kit/UpdateProperties.h"
 #include "handlers/kit/Utf8Text.h"
 
 #include <vector>
@@ -22,25 +23,6 @@ namespace {
 
 constexpr UInt32 kNoArchiveIndex = 0xFFFFFFFFu;
 constexpr std::size_t kCopyChunk = 1 << 16;
-
-// A property value owned for one scope.
-class CPropertyValue {
-public:
-    CPropertyValue() { PropVariantInit(&m_value); }
-    ~CPropertyValue() { VariantClear(&m_value); }
-    CPropertyValue(CPropertyValue const&) = delete;
-    CPropertyValue& operator=(CPropertyValue const&) = delete;
-    PROPVARIANT* Out()
-    {
-        VariantClear(&m_value);
-        return &m_value;
-    }
-    PROPVARIANT const& Get() const { return m_value; }
-    bool IsTrue() const { return m_value.vt == VT_BOOL && m_value.boolVal != VARIANT_FALSE; }
-
-private:
-    PROPVARIANT m_value;
-};
 
 std::string StoredName(std::wstring const& path, bool isFolder)
 {
@@ -106,9 +88,9 @@ HRESULT CTarHandler::WriteNewMember(UInt32 index, IUpdateCallback* callback, ISe
             return S_FALSE; // the file could not be read; the callback has reported it
         RINOK(opened);
     }
-    CPropertyValue value;
-    RINOK(callback->GetProperty(index, kpidSize, value.Out()));
-    std::optional<UInt64> declared = PropGetNumber(value.Get());
+    CPropValue value;
+    RINOK(GetUpdateProperty(callback, index, kpidSize, value));
+    std::optional<UInt64> declared = PropGetNumber(value);
     if (declared && *declared == UINT64_MAX)
         declared.reset(); // all bits set: not known in advance
     if (isFolder || !input)
@@ -178,9 +160,9 @@ HRESULT CTarHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IUpdate
             if (!newData && indexInArchive < m_items.size()) {
                 total += m_items[indexInArchive].EndOffset() - m_items[indexInArchive].headerOffset;
             } else if (newData) {
-                CPropertyValue size;
-                RINOK(callback->GetProperty(i, kpidSize, size.Out()));
-                auto number = PropGetNumber(size.Get());
+                CPropValue size;
+                RINOK(GetUpdateProperty(callback, i, kpidSize, size));
+                auto number = PropGetNumber(size);
                 if (number && *number != UINT64_MAX)
                     total += *number;
             }
@@ -207,33 +189,33 @@ HRESULT CTarHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IUpdate
                 continue;
             }
 
-            CPropertyValue value;
-            RINOK(callback->GetProperty(i, kpidIsAnti, value.Out()));
-            if (value.IsTrue()) {
+            CPropValue value;
+            RINOK(GetUpdateProperty(callback, i, kpidIsAnti, value));
+            if (IsTrueValue(value)) {
                 // Tar has no deletion markers: nothing is written.
                 RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
                 continue;
             }
-            RINOK(callback->GetProperty(i, kpidIsFolder, value.Out()));
-            bool const isFolder = value.IsTrue();
-            RINOK(callback->GetProperty(i, kpidPath, value.Out()));
-            auto path = PropGetString(value.Get());
+            RINOK(GetUpdateProperty(callback, i, kpidIsFolder, value));
+            bool const isFolder = IsTrueValue(value);
+            RINOK(GetUpdateProperty(callback, i, kpidPath, value));
+            auto path = PropGetString(value);
             if (!path || path->empty())
                 return E_INVALIDARG;
 
             CTarEntry entry;
             entry.name = StoredName(*path, isFolder);
             entry.type = isFolder ? TarType::kFolder : TarType::kFile;
-            RINOK(callback->GetProperty(i, kpidAttributes, value.Out()));
-            UInt32 const attributes = static_cast<UInt32>(PropGetNumber(value.Get()).value_or(0));
+            RINOK(GetUpdateProperty(callback, i, kpidAttributes, value));
+            UInt32 const attributes = static_cast<UInt32>(PropGetNumber(value).value_or(0));
             entry.mode = PosixModeFromAttributes(attributes, isFolder) & 07777;
-            RINOK(callback->GetProperty(i, kpidWriteTime, value.Out()));
-            if (value.Get().vt == VT_FILETIME)
-                entry.writeTime = UnixFromFileTime(value.Get().filetime).seconds;
-            RINOK(callback->GetProperty(i, kpidUser, value.Out()));
-            entry.user = WideToUtf8(PropGetString(value.Get()).value_or(std::wstring()));
-            RINOK(callback->GetProperty(i, kpidGroup, value.Out()));
-            entry.group = WideToUtf8(PropGetString(value.Get()).value_or(std::wstring()));
+            RINOK(GetUpdateProperty(callback, i, kpidWriteTime, value));
+            if (value.vt == VT_FILETIME)
+                entry.writeTime = UnixFromFileTime(value.filetime).seconds;
+            RINOK(GetUpdateProperty(callback, i, kpidUser, value));
+            entry.user = WideToUtf8(PropGetString(value).value_or(std::wstring()));
+            RINOK(GetUpdateProperty(callback, i, kpidGroup, value));
+            entry.group = WideToUtf8(PropGetString(value).value_or(std::wstring()));
             if (old) {
                 entry.uid = old->uid;
                 entry.gid = old->gid;

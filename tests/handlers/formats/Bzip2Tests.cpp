@@ -24,13 +24,6 @@ protected:
     }
 };
 
-Bytes Concatenate(std::vector<Bytes> const& parts)
-{
-    Bytes out;
-    for (auto const& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
 
 }
 
@@ -174,12 +167,8 @@ TEST_F(Bzip2Test, PackedTarOpensThroughTheItemStreamAndUpdateKeepsBytes)
 
     CComPtr<IArchiveReader> outer;
     ASSERT_EQ(OpenBytes(m_bzip2, archive, outer), S_OK);
-    CComPtr<IItemStreamSource> source;
-    ASSERT_EQ(outer->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
-    CComPtr<IReadStream> stream;
-    ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
-    CComPtr<ISeekReadStream> seekable;
-    ASSERT_EQ(stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())), S_OK);
+    CComPtr<ISeekReadStream> seekable = SeekableItemStream(outer, 0);
+    ASSERT_TRUE(seekable);
     CComPtr<IArchiveReader> inner;
     ASSERT_EQ(OpenStream(m_tar, seekable, inner), S_OK);
     auto const items = ListItems(inner);

@@ -214,3 +214,23 @@ FILETIME FileTimeFromUnixSeconds(Int64 seconds)
 {
     return FileTimeFromUnix(seconds).value_or(FILETIME {});
 }
+
+Bytes Concatenate(std::vector<Bytes> const& parts)
+{
+    Bytes out;
+    for (auto const& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+CComPtr<ISeekReadStream> SeekableItemStream(IArchiveReader* reader, UInt32 index)
+{
+    CComPtr<IItemStreamSource> source;
+    CComPtr<IReadStream> stream;
+    CComPtr<ISeekReadStream> seekable;
+    if (reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())) != S_OK
+        || source->GetItemStream(index, stream.Out()) != S_OK || !stream
+        || stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())) != S_OK)
+        return {};
+    return seekable;
+}

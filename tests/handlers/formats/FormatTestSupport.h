@@ -117,3 +117,8 @@ struct CToolResult {
 CToolResult RunTool(std::vector<std::string> const& arguments, std::filesystem::path const& folder);
 
 FILETIME FileTimeFromUnixSeconds(Int64 seconds);
+
+Bytes Concatenate(std::vector<Bytes> const& parts);
+// The stream of item `index` from the reader's IItemStreamSource, as the seekable
+// stream the program opens an inner archive from; null when any step fails.
+CComPtr<ISeekReadStream> SeekableItemStream(IArchiveReader* reader, UInt32 index);

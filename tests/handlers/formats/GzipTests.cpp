@@ -29,13 +29,6 @@ protected:
     }
 };
 
-Bytes Concatenate(std::vector<Bytes> const& parts)
-{
-    Bytes out;
-    for (auto const& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
 
 }
 
@@ -249,12 +242,8 @@ TEST_F(GzipTest, PackedTarOpensThroughTheItemStream)
     auto const outerItems = ListItems(outer);
     ASSERT_EQ(outerItems.size(), 1u);
     EXPECT_TRUE(outerItems[0].pathEmpty); // tar -z stores no name: the program names it backup.tar
-    CComPtr<IItemStreamSource> source;
-    ASSERT_EQ(outer->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
-    CComPtr<IReadStream> stream;
-    ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
-    CComPtr<ISeekReadStream> seekable;
-    ASSERT_EQ(stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())), S_OK);
+    CComPtr<ISeekReadStream> seekable = SeekableItemStream(outer, 0);
+    ASSERT_TRUE(seekable);
     outer.Release(); // the stream keeps what it needs
 
     CComPtr<IArchiveReader> inner;

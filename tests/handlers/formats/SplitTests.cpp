@@ -114,12 +114,8 @@ TEST_F(SplitTest, PiecesJoinIntoTheOriginalBytes)
     EXPECT_TRUE(items[0].pathEmpty); // the program names it archive.zip
     EXPECT_EQ(items[0].size, original.size());
 
-    CComPtr<IItemStreamSource> source;
-    ASSERT_EQ(reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
-    CComPtr<IReadStream> stream;
-    ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
-    CComPtr<ISeekReadStream> seekable;
-    ASSERT_EQ(stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())), S_OK);
+    CComPtr<ISeekReadStream> seekable = SeekableItemStream(reader, 0);
+    ASSERT_TRUE(seekable);
     EXPECT_TRUE(ReadWholeStream(seekable) == original);
 
     // Seeks land in the right piece, across every boundary and at the end.
@@ -152,12 +148,8 @@ TEST_F(SplitTest, TarCutIntoPiecesOpensThroughTheJoinedStream)
 
     CComPtr<IArchiveReader> reader;
     ASSERT_EQ(OpenFirst(folder.Path(), L"set.tar.001", reader), S_OK);
-    CComPtr<IItemStreamSource> source;
-    ASSERT_EQ(reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
-    CComPtr<IReadStream> stream;
-    ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
-    CComPtr<ISeekReadStream> seekable;
-    ASSERT_EQ(stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())), S_OK);
+    CComPtr<ISeekReadStream> seekable = SeekableItemStream(reader, 0);
+    ASSERT_TRUE(seekable);
     CComPtr<IArchiveReader> inner;
     ASSERT_EQ(OpenStream(m_tar, seekable, inner), S_OK);
     auto const items = ListItems(inner);
