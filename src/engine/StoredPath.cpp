@@ -54,7 +54,7 @@ CWideString CleanPathPart(CWideString const& part)
 CWideString CleanStoredPath(CWideString const& path)
 {
     // Leading spaces stay; the separators right after them go (the path
-    // becomes relative); then the drive mark.
+    // becomes relative).
     CWideString text = path;
     int start = 0;
     while (start < text.Length() && text[start] == L' ')
@@ -63,17 +63,20 @@ CWideString CleanStoredPath(CWideString const& path)
     while (end < text.Length() && IsPathSeparator(text[end]))
         ++end;
     text.Delete(start, end - start);
-    RemoveDriveMark(text);
 
     CWideStringList parts;
     SplitPathParts(text, parts);
-    CWideString result;
-    for (CWideString const& part : parts) {
-        if (IsTraversalPart(part))
-            continue;
-        if (!result.IsEmpty())
-            result += L'\\';
-        result += part;
+    for (int i = parts.Count() - 1; i >= 0; --i) {
+        if (IsTraversalPart(parts[i]))
+            parts.Delete(i);
     }
-    return result;
+    // The drive mark of whatever starts the path now; a start that it leaves
+    // as "." goes too.
+    while (!parts.IsEmpty()) {
+        RemoveDriveMark(parts[0]);
+        if (!IsTraversalPart(parts[0]))
+            break;
+        parts.Delete(0);
+    }
+    return JoinPathParts(parts);
 }

@@ -1,0 +1,238 @@
+// Test helpers: scratch folders, files, child processes, folder watches.
+#include "tests/engine/EngineTestSupport.h"
+
+#include "core/StringConvert.h"
+#include "engine/Wildcard.h"
+#include "platform/system/DevicePath.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace EngineTest {
+
+namespace {
+
+// The account an unprivileged child runs as.
+constexpr uid_t kNobody = 65534;
+
+}
+
+CScratchFolder::CScratchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/kelbra-engine-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "mkdtemp failed";
+    m_host = pattern;
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    // Entries made read-only or unlistable by a test must still go.
+    nftw(m_host.c_str(), [](const char* path, const struct stat* info, int, FTW*) {
+        if (S_ISDIR(info->st_mode))
+            chmod(path, 0700);
+        return 0;
+    }, 16, FTW_PHYS);
+    nftw(m_host.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+}
+
+CWideString CScratchFolder::Device(std::string const& relative) const
+{
+    std::string host = m_host;
+    if (!relative.empty())
+        host += "/" + relative;
+    std::wstring const device = HostPathToDevicePath(host);
+    return CWideString(device.data(), static_cast<int>(device.size()));
+}
+
+void CScratchFolder::OpenToOthers() const { chmod(m_host.c_str(), 0755); }
+
+void CScratchFolder::MakeFolder(std::string const& relative) const
+{
+    std::string path = m_host;
+    std::stringstream parts(relative);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        path += "/" + part;
+        mkdir(path.c_str(), 0755);
+    }
+}
+
+void CScratchFolder::MakeFile(std::string const& relative, std::string const& contents) const
+{
+    std::size_t const slash = relative.rfind('/');
+    if (slash != std::string::npos)
+        MakeFolder(relative.substr(0, slash));
+    WriteHostFile(HostOf(relative), contents);
+}
+
+void WriteHostFile(std::string const& path, std::string const& contents)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+std::string ReadHostFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HostExists(std::string const& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+CWideString Wide(std::string const& utf8)
+{
+    return NarrowToWide(CNarrowString(utf8.data(), static_cast<int>(utf8.size())), CP_UTF8);
+}
+
+std::string Utf8(CWideString const& text)
+{
+    CNarrowString const bytes = WideToNarrow(text, CP_UTF8);
+    return std::string(bytes.Ptr(), static_cast<std::size_t>(bytes.Length()));
+}
+
+std::set<std::string> ToSet(CWideStringList const& list)
+{
+    std::set<std::string> out;
+    for (CWideString const& item : list)
+        out.insert(Utf8(item));
+    return out;
+}
+
+namespace {
+
+void DescribeNode(CCensorNode const& node, std::string const& path, std::vector<std::string>& lines)
+{
+    for (CensorList const list : { CensorList::Include, CensorList::Exclude }) {
+        for (CCensorItem const& item : node.Items(list)) {
+            std::string line = path + ": " + (list == CensorList::Include ? "+" : "-")
+                + Utf8(JoinPathParts(item.m_pathParts));
+            if (!item.m_forFiles)
+                line += "/";
+            if (item.m_recursive)
+                line += " r";
+            lines.push_back(line);
+        }
+    }
+    for (CCensorNode const& child : node.Children())
+        DescribeNode(child, path + "/" + Utf8(child.Name()), lines);
+}
+
+}
+
+std::vector<std::string> DescribeCensor(CCensor const& censor)
+{
+    std::vector<std::string> lines;
+    for (CCensorGroup const& group : censor.Groups()) {
+        lines.push_back("group " + Utf8(group.m_prefix));
+        DescribeNode(group.m_root, "", lines);
+    }
+    return lines;
+}
+
+int RunUnprivileged(std::function<int()> const& body)
+{
+    pid_t const pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(120);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int StartTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment,
+                            std::string const& program)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        variables.emplace_back(*entry);
+    for (auto const& [name, value] : environment)
+        variables.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + testName;
+    std::string path = program.empty() ? std::string("/proc/self/exe") : program;
+    char* argv[] = { path.data(), filter.data(), nullptr };
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+int WaitForChildProcess(int pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ChildRole()
+{
+    const char* role = std::getenv("KELBRA_ENGINE_TEST_ROLE");
+    return role != nullptr ? role : "";
+}
+
+CFolderOpenWatch::CFolderOpenWatch(std::string const& hostFolder)
+{
+    m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0)
+        m_watch = inotify_add_watch(m_fd, hostFolder.c_str(), IN_OPEN);
+}
+
+CFolderOpenWatch::~CFolderOpenWatch()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+int CFolderOpenWatch::TakeOpenCount()
+{
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t const length = read(m_fd, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;) {
+            auto const* event = reinterpret_cast<inotify_event const*>(buffer + at);
+            // An event without a name is about the watched folder itself.
+            if ((event->mask & IN_OPEN) != 0 && event->len == 0)
+                ++count;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return count;
+}
+
+}
