@@ -75,8 +75,13 @@ HRESULT CTarHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProgress*
         Close();
         if (!stream)
             return E_INVALIDARG;
-        UInt64 length = 0;
-        RINOK(GetStreamLength(stream, &length));
+        // A decompressing stream learns its length only by decoding everything:
+        // ask only streams that know it; the reader finds the end otherwise.
+        UInt64 length = UINT64_MAX;
+        CComPtr<IStreamSize> sizer;
+        if (stream->QueryInterface(IStreamSize::kInterfaceId, reinterpret_cast<void**>(sizer.Out())) == S_OK)
+            RINOK(sizer->GetSize(&length));
+        RINOK(SeekTo(stream, 0));
         std::vector<CTarItem> items;
         bool damaged = false;
         HRESULT const result = ReadTarItems(stream, length, callback, items, damaged);

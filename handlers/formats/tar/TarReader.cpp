@@ -21,6 +21,9 @@ constexpr UInt64 kMaxLongNameSize = 1 << 16;
 constexpr std::size_t kMaxSparseEntries = 1 << 20;
 // Longest pax 1.0 sparse map text read from the start of the data.
 constexpr UInt64 kMaxSparseMapText = 24 * UInt64(kMaxSparseEntries) + 64;
+// Largest data size accepted for a member; larger sizes are damage (and would
+// make the position of the next header wrap around).
+constexpr UInt64 kMaxMemberSize = UInt64(INT64_MAX) - 2 * 512;
 // Progress is reported every so many members.
 constexpr std::size_t kProgressStep = 256;
 
@@ -296,12 +299,19 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
     bool first = true;
     while (position + kTarBlockSize <= length) {
         RINOK(SeekTo(stream, position));
-        RINOK(ReadExactly(stream, block, kTarBlockSize));
+        std::size_t got = 0;
+        RINOK(ReadFully(stream, block, kTarBlockSize, &got));
+        if (got < kTarBlockSize) {
+            // The stream ends without the end blocks (tolerated) or inside a block.
+            damaged = got != 0 && !first;
+            break;
+        }
         if (IsZeroBlock(block)) {
             if (first) {
                 // An archive of nothing but end blocks is an empty archive.
-                bool const empty = length >= 2 * kTarBlockSize && length % kTarBlockSize == 0;
-                return empty ? S_OK : S_FALSE;
+                std::size_t second = 0;
+                RINOK(ReadFully(stream, block, kTarBlockSize, &second));
+                return second == kTarBlockSize && IsZeroBlock(block) ? S_OK : S_FALSE;
             }
             break;
         }
@@ -420,7 +430,9 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
         pending.ClearLocal();
 
         UInt64 const end = item.EndOffset();
-        bool const truncated = item.dataOffset > length || item.packedSize > length - item.dataOffset;
+        // Past the known end, or so large that the next position wraps around.
+        bool const truncated = item.dataOffset > length || item.packedSize > length - item.dataOffset
+            || item.packedSize > kMaxMemberSize;
         items.push_back(std::move(item));
         if (progress && items.size() % kProgressStep == 0) {
             UInt64 const count = items.size();

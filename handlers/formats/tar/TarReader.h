@@ -12,6 +12,8 @@
 // S_OK with the members; S_FALSE when the stream does not begin with a tar
 // header; another failure for a read error or E_ABORT. A damaged header after
 // the first ends the list (the members before it stay readable); `damaged` says so.
+// `length` may be UINT64_MAX when the stream cannot tell its size cheaply (a
+// decompressing stream): the end is then found by reading.
 HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* progress, std::vector<CTarItem>& items,
                      bool& damaged);
 

@@ -2,6 +2,7 @@
 // bsdtar, updating, and hostile archives built byte by byte.
 #include "handlers/formats/FormatTestSupport.h"
 
+#include "core/RefCountedObject.h"
 #include "folders/ItemProperty.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/Utf8Text.h"
@@ -169,6 +170,19 @@ Bytes PaxRecord(std::string const& key, std::string const& value)
         ++length;
     return TextBytes(std::to_string(length) + body);
 }
+
+// The same bytes behind a stream that does not tell its size, as a
+// decompressing stream (the tar inside a .tgz) does not.
+class CSizelessStream final : public ISeekReadStream, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(ISeekReadStream, IReadStream)
+public:
+    explicit CSizelessStream(Bytes bytes) : m_inner(HandlerTest::MemoryStream(std::move(bytes))) {}
+    HRESULT Read(void* data, UInt32 size, UInt32* processed) override { return m_inner->Read(data, size, processed); }
+    HRESULT Seek(Int64 offset, UInt32 origin, UInt64* position) override { return m_inner->Seek(offset, origin, position); }
+
+private:
+    CComPtr<ISeekReadStream> m_inner;
+};
 
 class TarTest : public ::testing::Test {
 protected:
@@ -525,20 +539,24 @@ TEST_F(TarTest, HostileArchivesFailCleanly)
         { "only zeros is an empty archive", Bytes(10240, 0), S_OK, {}, {} },
     };
     for (auto const& c : cases) {
-        CComPtr<IArchiveReader> reader;
-        ASSERT_EQ(OpenBytes(m_tar, c.archive, reader), c.open) << c.name;
-        if (c.open != S_OK)
-            continue;
-        auto const items = ListItems(reader);
-        ASSERT_EQ(items.size(), c.paths.size()) << c.name;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            EXPECT_EQ(items[i].path, c.paths[i]) << c.name;
-        for (bool test : { false, true }) {
-            CExtractRun const run = ExtractToMemory(reader, {}, test);
-            ASSERT_EQ(run.result, S_OK) << c.name;
-            EXPECT_EQ(run.protocolErrors, 0) << c.name;
-            for (std::size_t i = 0; i < c.results.size(); ++i)
-                EXPECT_EQ(run.items.at(static_cast<UInt32>(i)).result, static_cast<Int32>(c.results[i])) << c.name;
+        for (bool sized : { true, false }) {
+            CComPtr<IArchiveReader> reader;
+            CComPtr<ISeekReadStream> stream = sized ? HandlerTest::MemoryStream(c.archive)
+                                                    : CComPtr<ISeekReadStream>(new CSizelessStream(c.archive));
+            ASSERT_EQ(OpenStream(m_tar, stream, reader), c.open) << c.name << (sized ? "" : " (size unknown)");
+            if (c.open != S_OK)
+                continue;
+            auto const items = ListItems(reader);
+            ASSERT_EQ(items.size(), c.paths.size()) << c.name;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                EXPECT_EQ(items[i].path, c.paths[i]) << c.name;
+            for (bool test : { false, true }) {
+                CExtractRun const run = ExtractToMemory(reader, {}, test);
+                ASSERT_EQ(run.result, S_OK) << c.name;
+                EXPECT_EQ(run.protocolErrors, 0) << c.name;
+                for (std::size_t i = 0; i < c.results.size(); ++i)
+                    EXPECT_EQ(run.items.at(static_cast<UInt32>(i)).result, static_cast<Int32>(c.results[i])) << c.name;
+            }
         }
     }
 }
