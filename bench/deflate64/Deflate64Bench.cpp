@@ -14,7 +14,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -104,14 +104,22 @@ Bytes ZlibDecompress(Bytes const& in, std::size_t size)
     return out;
 }
 
-// Best time of repeat runs, in seconds.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Best processor time of repeat runs, in seconds. Processor time rather than
+// wall time keeps the figures steady on a machine shared with other work.
 double Time(int repeat, std::function<void()> const& work)
 {
     double best = 1e30;
     for (int i = 0; i < repeat; ++i) {
-        auto const start = std::chrono::steady_clock::now();
+        double const start = ThreadSeconds();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, ThreadSeconds() - start);
     }
     return best;
 }

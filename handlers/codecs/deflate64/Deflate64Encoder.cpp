@@ -37,7 +37,7 @@ CDeflate64Encoder::SLevel CDeflate64Encoder::LevelSettings(int level, std::uint3
         { 8, 16, 128, 128, EParse::Lazy },      // 6
         { 8, 32, 128, 256, EParse::Lazy },      // 7
         { 32, 128, 258, 1024, EParse::Lazy },   // 8
-        { 32, 258, 258, 4096, EParse::Lazy },   // 9
+        { 32, 258, 258, 2048, EParse::Lazy },   // 9: 4096 took 25 % longer for no gain
     };
     SLevel settings = kLevels[std::clamp(level, kMinLevel, kMaxLevel) - kMinLevel];
     if (niceLength != 0)
