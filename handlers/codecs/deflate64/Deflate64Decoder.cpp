@@ -9,6 +9,8 @@
 // is a data error) and the same distance check against the history.
 #include "handlers/codecs/deflate64/Deflate64Decoder.h"
 
+#include "handlers/codecs/deflate64/SymbolMeanings.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -41,44 +43,6 @@ std::uint32_t LowBits(std::uint64_t bits, unsigned count)
     return static_cast<std::uint32_t>(bits & ((std::uint64_t { 1 } << count) - 1));
 }
 
-std::array<SSymbolMeaning, kNumLitLenSymbols> MakeLitLenMeanings(EVariant variant)
-{
-    std::array<SSymbolMeaning, kNumLitLenSymbols> meanings {};
-    for (unsigned symbol = 0; symbol < 256; ++symbol)
-        meanings[symbol] = { static_cast<std::uint16_t>(symbol), 0, EEntryKind::Literal };
-    meanings[kEndOfBlock] = { 0, 0, EEntryKind::EndOfBlock };
-    for (unsigned i = 0; i < kNumLengthSymbols; ++i)
-        meanings[kFirstLengthSymbol + i] = { kLengthBase[i], kLengthExtraBits[i], EEntryKind::Length };
-    if (variant == EVariant::Deflate)
-        meanings[kLongLengthSymbol] = { kDeflateLongLengthBase, 0, EEntryKind::Length };
-    for (unsigned symbol = kNumUsableLitLenSymbols; symbol < kNumLitLenSymbols; ++symbol)
-        meanings[symbol] = { 0, 0, EEntryKind::Invalid };
-    return meanings;
-}
-
-std::array<SSymbolMeaning, kNumDistanceSymbols> MakeDistanceMeanings(EVariant variant)
-{
-    std::array<SSymbolMeaning, kNumDistanceSymbols> meanings {};
-    for (unsigned symbol = 0; symbol < kNumDistanceSymbols; ++symbol)
-        meanings[symbol] = { kDistanceBase[symbol], kDistanceExtraBits[symbol], EEntryKind::Distance };
-    if (variant == EVariant::Deflate) {
-        for (unsigned symbol = kNumDeflateDistanceSymbols; symbol < kNumDistanceSymbols; ++symbol)
-            meanings[symbol] = { 0, 0, EEntryKind::Invalid };
-    }
-    return meanings;
-}
-
-std::array<SSymbolMeaning, kNumCodeLengthSymbols> MakeCodeLengthMeanings()
-{
-    std::array<SSymbolMeaning, kNumCodeLengthSymbols> meanings {};
-    for (unsigned symbol = 0; symbol < kNumCodeLengthSymbols; ++symbol)
-        meanings[symbol] = { static_cast<std::uint16_t>(symbol), 0, EEntryKind::CodeLength };
-    meanings[kRepeatPrevious].extraBits = 2;
-    meanings[kRepeatZeroShort].extraBits = 3;
-    meanings[kRepeatZeroLong].extraBits = 7;
-    return meanings;
-}
-
 bool HasExtraBits(EEntryKind kind)
 {
     return kind == EEntryKind::Length || kind == EEntryKind::Distance || kind == EEntryKind::CodeLength;
@@ -88,9 +52,9 @@ bool HasExtraBits(EEntryKind kind)
 
 CDeflate64Decoder::CDeflate64Decoder(EVariant variant)
     : m_variant(variant)
-    , m_litLenMeanings(MakeLitLenMeanings(variant))
-    , m_distanceMeanings(MakeDistanceMeanings(variant))
-    , m_codeLengthMeanings(MakeCodeLengthMeanings())
+    , m_litLenMeanings(LitLenMeanings(variant))
+    , m_distanceMeanings(DistanceMeanings(variant))
+    , m_codeLengthMeanings(CodeLengthMeanings())
     , m_codeLengthTable(kMaxCodeLengthCodeBits, kMaxCodeLengthCodeBits, kNumCodeLengthSymbols)
     , m_dynamicLitLen(kLitLenRootBits, kMaxCodeBits, kNumLitLenSymbols)
     , m_dynamicDistance(kDistanceRootBits, kMaxCodeBits, kNumDistanceSymbols)
