@@ -50,7 +50,7 @@ HRESULT CZipInput::Read(void* data, std::size_t size, std::size_t* processed)
             continue;
         }
         std::size_t const wanted = size - done;
-        if (wanted >= kBufferSize) {
+        if (wanted >= kBufferSize || wanted >= m_length) {
             // Large reads go straight to the caller's memory.
             std::size_t got = 0;
             HRESULT const result = ReadFromStream(m_position, out + done, wanted, &got);
@@ -63,11 +63,11 @@ HRESULT CZipInput::Read(void* data, std::size_t size, std::size_t* processed)
             break;
         }
         if (m_buffer.empty())
-            m_buffer.resize(kBufferSize);
+            m_buffer.resize(static_cast<std::size_t>(std::min<UInt64>(kBufferSize, std::max<UInt64>(m_length, 1))));
         std::size_t got = 0;
         m_bufferStart = m_position;
         m_bufferSize = 0;
-        HRESULT const result = ReadFromStream(m_position, m_buffer.data(), kBufferSize, &got);
+        HRESULT const result = ReadFromStream(m_position, m_buffer.data(), m_buffer.size(), &got);
         m_bufferSize = got;
         if (result != S_OK) {
             *processed = done;

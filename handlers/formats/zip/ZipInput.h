@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/contract/Streams.h"
+#include "handlers/formats/zip/ZipBuffer.h"
 #include "platform/base/ComPtr.h"
 
 #include <cstddef>
@@ -33,7 +34,7 @@ private:
     CComPtr<ISeekReadStream> m_stream;
     UInt64 m_length;
     UInt64 m_position { 0 };
-    std::vector<UInt8> m_buffer;
+    CZipBuffer m_buffer;
     UInt64 m_bufferStart { 0 };
     std::size_t m_bufferSize { 0 };
     UInt64 m_streamPosition { UINT64_MAX };
