@@ -460,7 +460,7 @@ TEST_F(ArchiveCommandLineTest, ExtractFileNamesStayRelative)
 
 TEST(ArchiveCommandLineChildTest, NoHandlersInAnEmptyProgramFolder)
 {
-    if (EngineTest::ChildRole() == "no-handlers") {
+    if (ChildRole() == "no-handlers") {
         // Runs as a copy of this program in a folder without Cores.
         EXPECT_EQ(ErrorOf(L"a -tzip x.zip f.txt"), "There are no installed archive handlers");
         return;
@@ -469,9 +469,11 @@ TEST(ArchiveCommandLineChildTest, NoHandlersInAnEmptyProgramFolder)
     std::string const copy = folder.HostOf("engine_tests");
     std::filesystem::copy_file("/proc/self/exe", copy);
     ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
-    EXPECT_EQ(EngineTest::RunTestInChildProcess("ArchiveCommandLineChildTest.NoHandlersInAnEmptyProgramFolder",
-                                                { { "KELBRA_ENGINE_TEST_ROLE", "no-handlers" } }, copy),
-              0);
+    int const child = EngineTest::StartTestInChildProcess(
+        "ArchiveCommandLineChildTest.NoHandlersInAnEmptyProgramFolder", { { "KELBRA_TEST_CHILD_ROLE", "no-handlers" } },
+        copy);
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(EngineTest::WaitForChildProcess(child), 0);
 }
 
 }

@@ -6,7 +6,6 @@
 #include "platform/system/DevicePath.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -15,7 +14,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -30,41 +28,20 @@ constexpr uid_t kNobody = 65534;
 
 }
 
-CScratchFolder::CScratchFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/kelbra-engine-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "mkdtemp failed";
-    m_host = pattern;
-}
-
-CScratchFolder::~CScratchFolder()
-{
-    // Entries made read-only or unlistable by a test must still go.
-    nftw(m_host.c_str(), [](const char* path, const struct stat* info, int, FTW*) {
-        if (S_ISDIR(info->st_mode))
-            chmod(path, 0700);
-        return 0;
-    }, 16, FTW_PHYS);
-    nftw(m_host.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-         FTW_DEPTH | FTW_PHYS);
-}
-
 CWideString CScratchFolder::Device(std::string const& relative) const
 {
-    std::string host = m_host;
+    std::string host = Host();
     if (!relative.empty())
         host += "/" + relative;
     std::wstring const device = HostPathToDevicePath(host);
     return CWideString(device.data(), static_cast<int>(device.size()));
 }
 
-void CScratchFolder::OpenToOthers() const { chmod(m_host.c_str(), 0755); }
+void CScratchFolder::OpenToOthers() const { chmod(Host().c_str(), 0755); }
 
 void CScratchFolder::MakeFolder(std::string const& relative) const
 {
-    std::string path = m_host;
+    std::string path = Host();
     std::stringstream parts(relative);
     std::string part;
     while (std::getline(parts, part, '/')) {
@@ -79,26 +56,6 @@ void CScratchFolder::MakeFile(std::string const& relative, std::string const& co
     if (slash != std::string::npos)
         MakeFolder(relative.substr(0, slash));
     WriteHostFile(HostOf(relative), contents);
-}
-
-void WriteHostFile(std::string const& path, std::string const& contents)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
-
-std::string ReadHostFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool HostExists(std::string const& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
 }
 
 CWideString Wide(std::string const& utf8)
@@ -195,12 +152,6 @@ int WaitForChildProcess(int pid)
     if (waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ChildRole()
-{
-    const char* role = std::getenv("KELBRA_ENGINE_TEST_ROLE");
-    return role != nullptr ? role : "";
 }
 
 CFolderOpenWatch::CFolderOpenWatch(std::string const& hostFolder)

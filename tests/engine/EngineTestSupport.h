@@ -1,11 +1,14 @@
-// Helpers shared by the engine's tests: a private folder per test (with its
-// host and device paths), small file helpers, running a piece of a test in a
-// child process without root rights, and watching a folder for listings.
+// Helpers shared by the engine's tests, on top of the system layer's test
+// helpers (SystemTestSupport.h: scratch folders, host file helpers, child
+// roles): a scratch folder that builds trees and speaks device paths, running
+// a piece of a test without root rights, other programs' tests as child
+// processes, describing censors, and watching a folder for listings.
 #pragma once
 
 #include "core/WideStringList.h"
 #include "engine/Censor.h"
 #include "tests/core/StringPrinter.h"
+#include "tests/platform/system/SystemTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +23,8 @@ namespace EngineTest {
 // A fresh host folder for one test, removed with everything in it afterwards.
 class CScratchFolder {
 public:
-    CScratchFolder();
-    ~CScratchFolder();
-    CScratchFolder(CScratchFolder const&) = delete;
-    CScratchFolder& operator=(CScratchFolder const&) = delete;
-
-    std::string const& Host() const { return m_host; }
-    std::string HostOf(std::string const& relative) const { return m_host + "/" + relative; }
+    std::string const& Host() const { return m_folder.Host(); }
+    std::string HostOf(std::string const& relative) const { return m_folder.HostOf(relative); }
     // Device path of the folder (no final separator), or of `relative` in it
     // ('/' in `relative` becomes '\').
     CWideString Device(std::string const& relative = {}) const;
@@ -38,12 +36,8 @@ public:
     void MakeFile(std::string const& relative, std::string const& contents = "x") const;
 
 private:
-    std::string m_host;
+    CTestFolder m_folder;
 };
-
-void WriteHostFile(std::string const& path, std::string const& contents);
-std::string ReadHostFile(std::string const& path);
-bool HostExists(std::string const& path);
 
 CWideString Wide(std::string const& utf8);
 std::string Utf8(CWideString const& text);
@@ -61,19 +55,12 @@ std::vector<std::string> DescribeCensor(CCensor const& censor);
 int RunUnprivileged(std::function<int()> const& body);
 
 // Starts the test `testName` (Suite.Name) of `program` (this executable when
-// empty) in a new process with extra environment variables; -1 on failure.
+// empty) in a new process with extra environment variables (the child's role
+// goes in KELBRA_TEST_CHILD_ROLE, see ChildRole); -1 on failure.
 int StartTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment,
                             std::string const& program = {});
 // Waits for a child started above; its exit status (0: the test passed).
 int WaitForChildProcess(int pid);
-inline int RunTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment,
-                                 std::string const& program = {})
-{
-    int const pid = StartTestInChildProcess(testName, environment, program);
-    return pid < 0 ? -1 : WaitForChildProcess(pid);
-}
-// The role a test was started for by RunTestInChildProcess; empty otherwise.
-std::string ChildRole();
 
 // Watches one host folder for being opened (listed); a literal look-up of a
 // name inside does not open the folder.

@@ -22,8 +22,6 @@
 namespace {
 
 using EngineTest::CScratchFolder;
-using EngineTest::HostExists;
-using EngineTest::ReadHostFile;
 using EngineTest::Utf8;
 
 CComPtr<CInFileStream> OpenIn(CWideString const& path, HRESULT& result)

@@ -129,7 +129,7 @@ TEST(SharedNameListTest, ReadsNamesAnotherThreadWroteAndSignals)
 TEST(SharedNameListTest, ChildWritesNames)
 {
     // Only does its work as the writer process of the test below.
-    if (EngineTest::ChildRole() != "name-writer")
+    if (ChildRole() != "name-writer")
         GTEST_SKIP() << "runs as a child process only";
     auto const variable = [](const char* name) {
         const char* value = std::getenv(name);
@@ -152,7 +152,7 @@ TEST(SharedNameListTest, ReadsArchiveNamesAnotherProcessWrote)
     std::size_t const bytes = Encode({ folder.Device("from process.zip").Ptr() }).size() * 2;
     int const child = EngineTest::StartTestInChildProcess(
         "SharedNameListTest.ChildWritesNames",
-        { { "KELBRA_ENGINE_TEST_ROLE", "name-writer" }, { "KELBRA_ENGINE_TEST_MAPPING", mapping },
+        { { "KELBRA_TEST_CHILD_ROLE", "name-writer" }, { "KELBRA_ENGINE_TEST_MAPPING", mapping },
           { "KELBRA_ENGINE_TEST_EVENT", event }, { "KELBRA_ENGINE_TEST_NAME", Utf8(folder.Device("from process.zip")) } });
     ASSERT_GE(child, 0);
     // The writer creates its event once the names are in place.
