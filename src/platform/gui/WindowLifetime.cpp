@@ -286,7 +286,7 @@ BOOL DestroyWindow(HWND hwnd)
             return FALSE;
         node->m_state = CWindowNode::State::Destroying;
         // Hide it first, so that what lies beneath repaints.
-        CRegion area = manager.VisibleRegion(*node, CWindowManager::Area::Window);
+        CRegion area = manager.VisibleRegion(*node, CWindowManager::Area::Window, CWindowManager::Children::Include);
         node->m_style &= ~WS_VISIBLE;
         manager.ExposeScreenRegion(area, lock);
         auto& queue = *node->m_queue;

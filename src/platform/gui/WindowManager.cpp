@@ -134,7 +134,7 @@ void CWindowManager::OnThreadExit(const std::shared_ptr<CThreadQueue>& queue)
             children.push_back(m_nodes[reinterpret_cast<std::uintptr_t>(node.m_handle)]);
     });
     auto drop = [&](const NodePtr& node) {
-        CRegion area = VisibleRegion(*node, Area::Window);
+        CRegion area = VisibleRegion(*node, Area::Window, Children::Include);
         std::function<void(CWindowNode&)> forget = [&](CWindowNode& n) {
             for (auto& child : n.m_children)
                 forget(*child);
@@ -313,7 +313,7 @@ RECT CWindowManager::WorkArea() const { return CDisplay::Instance().WorkArea(); 
 
 RECT CWindowManager::TopLevelClipArea() const { return CDisplay::Instance().WorkArea(); }
 
-CRegion CWindowManager::VisibleRegion(const CWindowNode& node, Area area) const
+CRegion CWindowManager::VisibleRegion(const CWindowNode& node, Area area, Children children) const
 {
     if (!IsVisible(node))
         return CRegion();
@@ -333,6 +333,8 @@ CRegion CWindowManager::VisibleRegion(const CWindowNode& node, Area area) const
         current = current->m_parent;
     }
     region = region.Intersected(TopLevelClipArea());
+    if (children == Children::Include)
+        return region;
     for (const auto& child : node.m_children) {
         if ((child->m_style & WS_VISIBLE) && child->m_state != CWindowNode::State::Destroyed)
             region = region.Subtracted(ScreenWindowRect(*child));

@@ -74,10 +74,14 @@ public:
     bool IsVisible(const CWindowNode& node) const;
     bool IsEnabled(const CWindowNode& node) const;
     enum class Area { Window, Client };
+    // Children::Clip leaves out what the visible children cover (the area the
+    // window itself draws on); Children::Include keeps it (the area that
+    // changes on the screen when the window moves, shows or hides).
+    enum class Children { Clip, Include };
     // The pixels of the window (or its client area) that show on the screen:
     // clipped by every ancestor's client area and the screen, minus siblings
-    // above it and above each ancestor, minus its visible children.
-    CRegion VisibleRegion(const CWindowNode& node, Area area) const;
+    // above it and above each ancestor.
+    CRegion VisibleRegion(const CWindowNode& node, Area area, Children children = Children::Clip) const;
     // The deepest visible window at a screen point whose every level is
     // enabled; a disabled child answers for its parent.
     CWindowNode* WindowFromPoint(POINT point, bool skipDisabled);

@@ -59,9 +59,9 @@ void MoveInZOrder(CWindowManager& manager, CWindowNode& node, HWND insertAfter)
 void RaiseTopLevel(CWindowNode& node, const WindowLock& lock)
 {
     auto& manager = CWindowManager::Instance();
-    CRegion before = manager.VisibleRegion(node, CWindowManager::Area::Window);
+    CRegion before = manager.VisibleRegion(node, CWindowManager::Area::Window, CWindowManager::Children::Include);
     MoveInZOrder(manager, node, HWND_TOP);
-    CRegion after = manager.VisibleRegion(node, CWindowManager::Area::Window);
+    CRegion after = manager.VisibleRegion(node, CWindowManager::Area::Window, CWindowManager::Children::Include);
     manager.ExposeScreenRegion(after.Combined(before, CRegion::Operation::Diff), lock);
 }
 
@@ -100,7 +100,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             return FALSE;
         RECT old = node->m_windowRect;
         bool wasVisible = (node->m_style & WS_VISIBLE) != 0;
-        CRegion before = manager.VisibleRegion(*node, CWindowManager::Area::Window);
+        CRegion before = manager.VisibleRegion(*node, CWindowManager::Area::Window, CWindowManager::Children::Include);
 
         RECT next { position.x, position.y, position.x + position.cx, position.y + position.cy };
         bool moved = next.left != old.left || next.top != old.top;
@@ -118,7 +118,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             restacked = true;
         }
         bool nowVisible = (node->m_style & WS_VISIBLE) != 0;
-        CRegion after = manager.VisibleRegion(*node, CWindowManager::Area::Window);
+        CRegion after = manager.VisibleRegion(*node, CWindowManager::Area::Window, CWindowManager::Children::Include);
         if (!(flags & SWP_NOREDRAW) || wasVisible != nowVisible) {
             if (moved || sized || (flags & SWP_FRAMECHANGED))
                 manager.ExposeScreenRegion(before.Combined(after, CRegion::Operation::Or), lock);

@@ -40,14 +40,16 @@ private:
 };
 
 class CGuiTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+public:
     // Handles everything queued for this thread (paint and due timers included)
     // and returns when nothing is left.
     static void Pump();
     // Runs the loop until the condition holds (or the step limit is reached).
     static bool PumpUntil(const std::function<bool()>& condition, int maxSteps = 10000);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
     // The screen's resolution in the fixture (pixels equal 96-dpi units).
     static constexpr int kDpi = 96;
     // Outlives the windows: they are destroyed in TearDown, before members go.

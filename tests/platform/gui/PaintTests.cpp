@@ -164,3 +164,24 @@ TEST_F(PaintTest, ChildrenAreClippedOutOfTheParentsPaint)
     Pump();
     EXPECT_EQ(ScreenColor(75, 105), RGB(200, 200, 0));
 }
+
+TEST_F(PaintTest, ChildrenOfAHiddenParentPaintWhenItShows)
+{
+    // Dialogs and message boxes build their children before they show.
+    CRecorder childRecorder;
+    m_recorder.SetHandler(PaintWith(RGB(200, 200, 0)));
+    childRecorder.SetHandler(PaintWith(RGB(0, 0, 200)));
+    HWND parent = m_recorder.Create(WS_POPUP, RECT { 0, 30, 200, 230 });
+    std::vector<HWND> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(childRecorder.Create(WS_CHILD | WS_VISIBLE, RECT { 10 + 60 * i, 10, 60 + 60 * i, 60 }, parent));
+    Pump();
+    EXPECT_EQ(childRecorder.Count(WM_PAINT), 0);
+    ShowWindow(parent, SW_SHOW);
+    Pump();
+    for (HWND child : children)
+        EXPECT_EQ(childRecorder.Count(WM_PAINT, child), 1);
+    EXPECT_EQ(ScreenColor(150, 60), RGB(0, 0, 200));
+    for (HWND child : children)
+        DestroyWindow(child);
+}

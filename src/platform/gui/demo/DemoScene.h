@@ -1,0 +1,44 @@
+// CDemoScene: drives the demo the way a user would, from a thread of its
+// own, to put it into a scene (the main window, the open menu, a message box),
+// write a screenshot of it and close the demo again. The demo program and its
+// tests both use it.
+#pragma once
+
+#include "platform/gui/WinDefs.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+class CDemoApp;
+
+enum class DemoScene { Main, Menu, MessageBox };
+
+class CDemoScene {
+public:
+    // screenshot empty: only shows the scene and closes the demo.
+    CDemoScene(const CDemoApp& app, DemoScene scene, std::string screenshot);
+    ~CDemoScene();
+    CDemoScene(const CDemoScene&) = delete;
+    CDemoScene& operator=(const CDemoScene&) = delete;
+
+    // Starts driving; the calling thread must then run the demo's message loop.
+    void Start();
+    void Join();
+    bool Succeeded() const { return m_succeeded.load(); }
+    const std::string& Error() const { return m_error; }
+
+private:
+    void Run();
+    bool Fail(const std::string& error);
+
+    const CDemoApp& m_app;
+    DemoScene m_scene;
+    std::string m_screenshot;
+    DWORD m_uiThread = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_succeeded { false };
+    std::string m_error;
+};
+
+bool ParseDemoScene(const std::string& name, DemoScene& scene);

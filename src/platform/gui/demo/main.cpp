@@ -1,0 +1,85 @@
+// kelbra-gui-demo: shows the window system at work. Interactive in a desktop
+// window by default; with --screenshot it puts itself into a scene, writes
+// the screen to a PNG file and ends.
+#include "platform/gui/Screen.h"
+#include "platform/gui/demo/DemoApp.h"
+#include "platform/gui/demo/DemoScene.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintUsage()
+{
+    std::fprintf(stderr,
+                 "usage: kelbra-gui-demo [--backend sdl|headless] [--screen WxH@DPI] [--scene main|menu|messagebox]\n"
+                 "                       [--screenshot FILE]\n%s"
+                 "  --scene NAME            open the menu or the message box before the screenshot\n"
+                 "  --screenshot FILE       write the screen to a PNG file and end\n",
+                 DisplayOptionsHelp().c_str());
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CDisplayOptions options;
+    std::vector<std::string> rest;
+    std::string error;
+    if (!ParseDisplayOptions(arguments, options, rest, error)) {
+        std::fprintf(stderr, "kelbra-gui-demo: %s\n", error.c_str());
+        PrintUsage();
+        return 2;
+    }
+    DemoScene scene = DemoScene::Main;
+    std::string screenshot;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--scene" && i + 1 < rest.size() && ParseDemoScene(rest[i + 1], scene)) {
+            ++i;
+        } else if (rest[i] == "--screenshot" && i + 1 < rest.size()) {
+            screenshot = rest[++i];
+        } else if (rest[i] == "--help" || rest[i] == "-h") {
+            PrintUsage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "kelbra-gui-demo: unknown argument '%s'\n", rest[i].c_str());
+            PrintUsage();
+            return 2;
+        }
+    }
+    if (!OpenDisplay(options, error)) {
+        std::fprintf(stderr, "kelbra-gui-demo: %s\n", error.c_str());
+        return 2;
+    }
+    int code = 0;
+    {
+        CDemoApp app;
+        if (!app.Create()) {
+            std::fprintf(stderr, "kelbra-gui-demo: cannot create the main window\n");
+            CloseDisplay();
+            return 1;
+        }
+        // Headless without a screenshot has nothing to show: it runs the scene and ends.
+        std::optional<CDemoScene> driver;
+        if (!screenshot.empty() || options.m_backend == DisplayBackendKind::Headless) {
+            driver.emplace(app, scene, screenshot);
+            driver->Start();
+        }
+        code = app.Run();
+        if (driver) {
+            driver->Join();
+            if (!driver->Succeeded()) {
+                std::fprintf(stderr, "kelbra-gui-demo: %s\n", driver->Error().c_str());
+                code = 1;
+            } else if (!screenshot.empty()) {
+                std::printf("kelbra-gui-demo: wrote %s\n", screenshot.c_str());
+            }
+        }
+    }
+    CloseDisplay();
+    return code;
+}
