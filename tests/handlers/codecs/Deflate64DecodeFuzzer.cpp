@@ -1,7 +1,7 @@
 // Fuzz target for the decoder. The first byte picks the variant and the chunk
 // sizes of a streaming pass; the rest is the stream. Beyond the sanitizers'
-// checks, the streaming pass must agree with a whole-buffer pass: same output,
-// same end, same error, whatever the chunk sizes.
+// checks, the streaming pass must agree with a pass that gets all input and
+// output space at once: same output, same end, same error.
 #include "handlers/codecs/deflate64/Deflate64Decoder.h"
 
 #include <algorithm>
@@ -24,6 +24,43 @@ void Check(bool condition)
         std::abort();
 }
 
+struct SPass {
+    std::vector<std::uint8_t> output;
+    EStatus status { EStatus::NeedInput };
+    std::size_t inUsed { 0 };
+    bool capped { false };
+};
+
+void Run(CDeflate64Decoder& decoder, std::span<const std::uint8_t> stream, std::size_t inChunk, std::size_t outChunk,
+         SPass& pass)
+{
+    static std::vector<std::uint8_t> out(kMaxOutput);
+    decoder.Reset();
+    pass.output.clear();
+    pass.inUsed = 0;
+    pass.capped = false;
+    for (;;) {
+        std::size_t const offered = std::min(inChunk, stream.size() - pass.inUsed);
+        std::size_t used = 0, produced = 0;
+        pass.status = decoder.Decode(stream.data() + pass.inUsed, offered, &used, out.data(), outChunk, &produced);
+        Check(used <= offered && produced <= outChunk);
+        pass.inUsed += used;
+        pass.output.insert(pass.output.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(produced));
+        if (pass.output.size() > kMaxOutput) {
+            pass.capped = true;
+            pass.output.resize(kMaxOutput);
+            return;
+        }
+        if (pass.status == EStatus::StreamEnd || pass.status == EStatus::DataError)
+            return;
+        if (pass.status == EStatus::NeedInput) {
+            Check(used == offered);
+            if (pass.inUsed == stream.size())
+                return;
+        }
+    }
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -36,49 +73,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t const outChunk = kChunks[(control >> 4) & 7];
     std::span<const std::uint8_t> const stream(data + 1, size - 1);
 
-    std::vector<std::uint8_t> whole;
-    std::size_t wholeUsed = 0;
-    EError const wholeError = CDeflate64Decoder::DecodeAll(stream, whole, kMaxOutput, variant, &wholeUsed);
+    // Decoders and buffers live across inputs: Reset() must be enough.
+    static CDeflate64Decoder wholeDecoders[] = { CDeflate64Decoder(EVariant::Deflate64), CDeflate64Decoder(EVariant::Deflate) };
+    static CDeflate64Decoder chunkDecoders[] = { CDeflate64Decoder(EVariant::Deflate64), CDeflate64Decoder(EVariant::Deflate) };
+    static SPass whole, chunked;
+    std::size_t const index = variant == EVariant::Deflate ? 1 : 0;
+    Run(wholeDecoders[index], stream, stream.size(), kMaxOutput, whole);
+    Run(chunkDecoders[index], stream, inChunk, outChunk, chunked);
 
-    static CDeflate64Decoder deflate64Decoder(EVariant::Deflate64);
-    static CDeflate64Decoder deflateDecoder(EVariant::Deflate);
-    CDeflate64Decoder& decoder = variant == EVariant::Deflate ? deflateDecoder : deflate64Decoder;
-    decoder.Reset();
-    std::vector<std::uint8_t> streamed;
-    std::vector<std::uint8_t> out(outChunk);
-    std::size_t position = 0;
-    EStatus status = EStatus::NeedInput;
-    for (;;) {
-        std::size_t const offered = std::min(inChunk, stream.size() - position);
-        std::size_t used = 0, produced = 0;
-        status = decoder.Decode(stream.data() + position, offered, &used, out.data(), out.size(), &produced);
-        Check(used <= offered && produced <= out.size());
-        position += used;
-        streamed.insert(streamed.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(produced));
-        if (status == EStatus::StreamEnd || status == EStatus::DataError || streamed.size() > kMaxOutput)
-            break;
-        if (status == EStatus::NeedInput) {
-            Check(used == offered);
-            if (position == stream.size())
-                break;
-        }
-    }
-
-    std::size_t const compared = std::min(whole.size(), streamed.size());
-    Check(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(compared), streamed.begin()));
-    switch (wholeError) {
-    case EError::None:
-        Check(status == EStatus::StreamEnd && position == wholeUsed && streamed == whole);
-        break;
-    case EError::TruncatedInput:
-        Check(status == EStatus::NeedInput && position == stream.size() && streamed == whole);
-        break;
-    case EError::OutputLimitExceeded:
-        Check(streamed.size() > kMaxOutput || status == EStatus::StreamEnd);
-        break;
-    default:
-        Check(status == EStatus::DataError && decoder.Error() == wholeError);
-        break;
-    }
+    Check(whole.capped == chunked.capped && whole.output == chunked.output);
+    if (whole.capped)
+        return 0;
+    Check(whole.status == chunked.status);
+    // Where a failed stream stops being read is not part of the contract.
+    if (whole.status == EStatus::DataError)
+        Check(wholeDecoders[index].Error() == chunkDecoders[index].Error() && wholeDecoders[index].Error() != EError::None);
+    else
+        Check(whole.inUsed == chunked.inUsed);
     return 0;
 }
