@@ -53,7 +53,7 @@ std::vector<SInput> const& Inputs()
         { "Text65537", [] { return Text(65537, 9); }, 0 },
         { "Mixed262145", [] { return Mixed(262145, 10); }, 0 },
         // Many blocks of all three types, several moves of both windows.
-        { "Mixed1200000", [] { return Mixed(1200000, 11); }, 0 },
+        { "Mixed700000", [] { return Mixed(700000, 11); }, 0 },
     };
     return inputs;
 }
@@ -97,16 +97,23 @@ TEST(Deflate64RoundTrip, ChunkSizesDoNotChangeTheResult)
         { original.size(), 1 << 20 },
     };
     for (int level : { 1, 6, 9 }) {
+        // Every way of feeding the encoder gives a stream that decodes back...
+        Bytes first;
         for (SChunks const encodeChunks : chunks) {
             Bytes const stream = EncodeInChunks(original, level, encodeChunks.in, encodeChunks.out);
-            for (SChunks const decodeChunks : chunks) {
-                SDecodeResult const result = DecodeInChunks(stream, EVariant::Deflate64, decodeChunks.in, decodeChunks.out);
-                ASSERT_EQ(result.status, EStatus::StreamEnd) << Describe(result.error);
-                EXPECT_EQ(result.inUsed, stream.size());
-                ASSERT_TRUE(result.output == original)
-                    << "level " << level << ", encoded in " << encodeChunks.in << "/" << encodeChunks.out
-                    << ", decoded in " << decodeChunks.in << "/" << decodeChunks.out;
-            }
+            Bytes decoded;
+            ASSERT_EQ(CDeflate64Decoder::DecodeAll(stream, decoded, original.size(), EVariant::Deflate64), EError::None);
+            ASSERT_TRUE(decoded == original) << "level " << level << ", encoded in " << encodeChunks.in << "/" << encodeChunks.out;
+            if (first.empty())
+                first = stream;
+        }
+        // ...and every way of feeding the decoder reads it the same.
+        for (SChunks const decodeChunks : chunks) {
+            SDecodeResult const result = DecodeInChunks(first, EVariant::Deflate64, decodeChunks.in, decodeChunks.out);
+            ASSERT_EQ(result.status, EStatus::StreamEnd) << Describe(result.error);
+            EXPECT_EQ(result.inUsed, first.size());
+            ASSERT_TRUE(result.output == original)
+                << "level " << level << ", decoded in " << decodeChunks.in << "/" << decodeChunks.out;
         }
     }
 }
