@@ -1,6 +1,7 @@
 // The Split handler library: collecting the pieces, the joined item, entry points.
 #include "handlers/formats/split/SplitHandler.h"
 
+#include "core/PropValue.h"
 #include "folders/ItemProperty.h"
 #include "handlers/kit/FormatExports.h"
 #include "handlers/kit/Guarded.h"
@@ -42,11 +43,9 @@ HRESULT CSplitHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProgres
         CComPtr<IOpenVolumes> volumes;
         if (callback->QueryInterface(IOpenVolumes::kInterfaceId, reinterpret_cast<void**>(volumes.Out())) != S_OK)
             return S_FALSE;
-        PROPVARIANT nameValue;
-        PropVariantInit(&nameValue);
+        CPropValue nameValue;
         RINOK(volumes->GetVolumeProperty(kpidName, &nameValue));
         std::wstring const name = PropGetString(nameValue).value_or(std::wstring());
-        VariantClear(&nameValue);
 
         // The first piece ends in '.' and digits whose value is 1.
         std::size_t const dot = name.rfind(L'.');
