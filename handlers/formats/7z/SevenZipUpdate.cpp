@@ -157,22 +157,17 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
             Int32 newData = 0;
             UInt32 indexInArchive = kNoArchiveIndex;
             RINOK(callback->GetUpdateItemInfo(i, &newData, nullptr, &indexInArchive));
-            CPropValue value;
-            RINOK(GetUpdateProperty(callback, i, kpidIsAnti, value));
-            if (IsTrueValue(value)) {
+            CUpdateItemBasics basics;
+            RINOK(ReadUpdateItemBasics(callback, i, basics));
+            if (basics.isDeletionMarker) {
                 // libarchive writes no deletion markers: nothing is written.
                 RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
                 continue;
             }
-            RINOK(GetUpdateProperty(callback, i, kpidIsFolder, value));
-            bool const isFolder = IsTrueValue(value);
-            RINOK(GetUpdateProperty(callback, i, kpidPath, value));
-            std::wstring path = PropGetString(value).value_or(std::wstring());
-            if (path.empty())
-                return E_INVALIDARG;
+            bool const isFolder = basics.isFolder;
+            std::wstring path = basics.path;
             std::replace(path.begin(), path.end(), L'\\', L'/');
-            RINOK(GetUpdateProperty(callback, i, kpidAttributes, value));
-            UInt32 const attributes = static_cast<UInt32>(PropGetNumber(value).value_or(0));
+            UInt32 const attributes = basics.attributes;
 
             C7zItem const* kept = newData ? nullptr : &m_items[indexInArchive];
             CComPtr<IReadStream> input;

@@ -189,26 +189,20 @@ HRESULT CTarHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IUpdate
                 continue;
             }
 
-            CPropValue value;
-            RINOK(GetUpdateProperty(callback, i, kpidIsAnti, value));
-            if (IsTrueValue(value)) {
+            CUpdateItemBasics basics;
+            RINOK(ReadUpdateItemBasics(callback, i, basics));
+            if (basics.isDeletionMarker) {
                 // Tar has no deletion markers: nothing is written.
                 RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
                 continue;
             }
-            RINOK(GetUpdateProperty(callback, i, kpidIsFolder, value));
-            bool const isFolder = IsTrueValue(value);
-            RINOK(GetUpdateProperty(callback, i, kpidPath, value));
-            auto path = PropGetString(value);
-            if (!path || path->empty())
-                return E_INVALIDARG;
+            bool const isFolder = basics.isFolder;
 
             CTarEntry entry;
-            entry.name = StoredName(*path, isFolder);
+            entry.name = StoredName(basics.path, isFolder);
             entry.type = isFolder ? TarType::kFolder : TarType::kFile;
-            RINOK(GetUpdateProperty(callback, i, kpidAttributes, value));
-            UInt32 const attributes = static_cast<UInt32>(PropGetNumber(value).value_or(0));
-            entry.mode = PosixModeFromAttributes(attributes, isFolder) & 07777;
+            entry.mode = PosixModeFromAttributes(basics.attributes, isFolder) & 07777;
+            CPropValue value;
             RINOK(GetUpdateProperty(callback, i, kpidWriteTime, value));
             if (value.vt == VT_FILETIME)
                 entry.writeTime = UnixFromFileTime(value.filetime).seconds;
