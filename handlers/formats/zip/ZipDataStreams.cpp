@@ -1,7 +1,7 @@
 // Sources and sinks of item data.
 #include "handlers/formats/zip/ZipDataStreams.h"
 
-#include "handlers/formats/zip/ZipItemErrors.h"
+#include "handlers/kit/ItemErrors.h"
 #include "handlers/kit/StreamUtils.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ HRESULT CZipRangeSource::Read(UInt8* data, std::size_t size, std::size_t* proces
     std::size_t got = 0;
     RINOK(m_input.ReadAt(m_position, data, wanted, &got));
     if (got == 0)
-        return kItemDataError; // the archive ends inside the item
+        return kDataErrorResult; // the archive ends inside the item
     m_position += got;
     m_left -= got;
     *processed = got;
@@ -65,7 +65,7 @@ HRESULT CZipSink::Write(const UInt8* data, std::size_t size)
     if (size == 0)
         return S_OK;
     if (size > m_limit - m_written)
-        return kItemDataError;
+        return kDataErrorResult;
     m_crc.Update(data, size);
     m_written += size;
     if (m_stream)
@@ -89,7 +89,7 @@ HRESULT CZipSink::CommitDirect(std::size_t size)
 {
     if (size > m_limit) {
         m_memory->clear();
-        return kItemDataError;
+        return kDataErrorResult;
     }
     m_memory->resize(size);
     m_crc.Update(m_memory->data(), size);

@@ -3,7 +3,7 @@
 
 #include "handlers/formats/zip/ZipFormat.h"
 #include "handlers/codecs/deflate64/Deflate64Decoder.h"
-#include "handlers/formats/zip/ZipItemErrors.h"
+#include "handlers/kit/ItemErrors.h"
 
 #include <algorithm>
 #include <bzlib.h>
@@ -24,6 +24,63 @@ constexpr std::size_t kChunkSize = 256u << 10;
 // LZMA dictionaries beyond this are refused: their memory is allocated up front.
 constexpr UInt64 kMaxLzmaDictionary = 128u << 20;
 
+// One call of a streaming decoder: the input it may take, the room it may
+// fill, and what it did.
+struct CStep {
+    const UInt8* in;
+    std::size_t inSize;
+    UInt8* out;
+    std::size_t outSize;
+    bool inputEnded;
+    std::size_t used;
+    std::size_t produced;
+};
+
+enum class EStep {
+    Continue,
+    End,
+    Error,
+    NoMemory,
+};
+
+}
+
+// Feeds the source through a decoder step into the sink until the step sees
+// the end of the stream. Input that runs out first, like a damaged stream, is
+// a data error; the sink refuses output beyond the declared size.
+template<typename Step>
+HRESULT CZipDecoder::Pump(CZipSource& source, CZipSink& sink, Step const& decode)
+{
+    m_input.resize(kChunkSize);
+    m_output.resize(kChunkSize);
+    std::size_t available = 0;
+    std::size_t offset = 0;
+    bool inputEnded = false;
+    for (;;) {
+        if (offset == available && !inputEnded) {
+            RINOK(source.Read(m_input.data(), m_input.size(), &available));
+            offset = 0;
+            inputEnded = available == 0;
+        }
+        CStep step { m_input.data() + offset, available - offset, m_output.data(), m_output.size(), inputEnded, 0, 0 };
+        EStep const status = decode(step);
+        offset += step.used;
+        RINOK(sink.Write(m_output.data(), step.produced));
+        switch (status) {
+        case EStep::End:
+            return S_OK;
+        case EStep::Error:
+            return kDataErrorResult;
+        case EStep::NoMemory:
+            return E_OUTOFMEMORY;
+        case EStep::Continue:
+            break;
+        }
+        // No progress: either the stored data ends inside the stream, or the
+        // decoder is stuck on input it cannot use.
+        if (step.used == 0 && step.produced == 0 && (inputEnded || offset < available))
+            return kDataErrorResult;
+    }
 }
 
 CZipDecoder::CZipDecoder() = default;
@@ -71,11 +128,11 @@ HRESULT CZipDecoder::Decode(UInt16 method, UInt16, CZipSource& source, UInt64 pa
         result = DecodeLzma(source, unpackSize, sink);
         break;
     default:
-        return kItemUnsupported;
+        return kUnsupportedMethodResult;
     }
     if (result != S_OK)
         return result;
-    return sink.Written() == unpackSize ? S_OK : kItemDataError;
+    return sink.Written() == unpackSize ? S_OK : kDataErrorResult;
 }
 
 HRESULT CZipDecoder::ReadAll(CZipSource& source, UInt64 packSize)
@@ -86,7 +143,7 @@ HRESULT CZipDecoder::ReadAll(CZipSource& source, UInt64 packSize)
         std::size_t got = 0;
         RINOK(source.Read(m_input.data() + done, m_input.size() - done, &got));
         if (got == 0)
-            return kItemDataError;
+            return kDataErrorResult;
         done += got;
     }
     return S_OK;
@@ -95,7 +152,7 @@ HRESULT CZipDecoder::ReadAll(CZipSource& source, UInt64 packSize)
 HRESULT CZipDecoder::DecodeStore(CZipSource& source, UInt64 packSize, CZipSink& sink)
 {
     if (packSize != sink.Limit())
-        return kItemDataError;
+        return kDataErrorResult;
     m_input.resize(kChunkSize);
     for (;;) {
         std::size_t got = 0;
@@ -131,7 +188,7 @@ HRESULT CZipDecoder::DecodeDeflateWhole(CZipSource& source, UInt64 packSize, UIn
     if (status != LIBDEFLATE_SUCCESS || produced != unpackSize) {
         if (direct)
             sink.CommitDirect(0);
-        return kItemDataError;
+        return kDataErrorResult;
     }
     return direct ? sink.CommitDirect(produced) : sink.Write(m_output.data(), produced);
 }
@@ -141,42 +198,20 @@ HRESULT CZipDecoder::DecodeDeflateStream(CZipSource& source, CZipSink& sink)
     z_stream stream {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return E_OUTOFMEMORY;
-    m_input.resize(kChunkSize);
-    m_output.resize(kChunkSize);
-    bool inputEnded = false;
-    HRESULT result = S_OK;
-    for (;;) {
-        if (stream.avail_in == 0 && !inputEnded) {
-            std::size_t got = 0;
-            result = source.Read(m_input.data(), m_input.size(), &got);
-            if (result != S_OK)
-                break;
-            inputEnded = got == 0;
-            stream.next_in = m_input.data();
-            stream.avail_in = static_cast<uInt>(got);
-        }
-        stream.next_out = m_output.data();
-        stream.avail_out = static_cast<uInt>(m_output.size());
+    HRESULT const result = Pump(source, sink, [&](CStep& step) {
+        stream.next_in = const_cast<UInt8*>(step.in);
+        stream.avail_in = static_cast<uInt>(step.inSize);
+        stream.next_out = step.out;
+        stream.avail_out = static_cast<uInt>(step.outSize);
         int const status = inflate(&stream, Z_NO_FLUSH);
-        std::size_t const produced = m_output.size() - stream.avail_out;
-        result = sink.Write(m_output.data(), produced);
-        if (result != S_OK)
-            break;
+        step.used = step.inSize - stream.avail_in;
+        step.produced = step.outSize - stream.avail_out;
         if (status == Z_STREAM_END)
-            break;
-        if (status == Z_MEM_ERROR) {
-            result = E_OUTOFMEMORY;
-            break;
-        }
-        if (status != Z_OK && status != Z_BUF_ERROR) {
-            result = kItemDataError;
-            break;
-        }
-        if (inputEnded && stream.avail_in == 0 && produced == 0) {
-            result = kItemDataError; // the stored data ends inside the stream
-            break;
-        }
-    }
+            return EStep::End;
+        if (status == Z_MEM_ERROR)
+            return EStep::NoMemory;
+        return status == Z_OK || status == Z_BUF_ERROR ? EStep::Continue : EStep::Error;
+    });
     inflateEnd(&stream);
     return result;
 }
@@ -187,36 +222,16 @@ HRESULT CZipDecoder::DecodeDeflate64(CZipSource& source, CZipSink& sink)
         m_deflate64 = std::make_unique<CDeflate64Decoder>(Deflate64::EVariant::Deflate64);
     else
         m_deflate64->Reset();
-    m_input.resize(kChunkSize);
-    m_output.resize(kChunkSize);
-    std::size_t available = 0;
-    std::size_t offset = 0;
-    bool inputEnded = false;
-    for (;;) {
-        if (offset == available && !inputEnded) {
-            RINOK(source.Read(m_input.data(), m_input.size(), &available));
-            offset = 0;
-            inputEnded = available == 0;
-        }
-        std::size_t used = 0;
-        std::size_t produced = 0;
-        Deflate64::EStatus const status = m_deflate64->Decode(m_input.data() + offset, available - offset, &used,
-                                                              m_output.data(), m_output.size(), &produced);
-        offset += used;
-        RINOK(sink.Write(m_output.data(), produced));
-        switch (status) {
+    return Pump(source, sink, [&](CStep& step) {
+        switch (m_deflate64->Decode(step.in, step.inSize, &step.used, step.out, step.outSize, &step.produced)) {
         case Deflate64::EStatus::StreamEnd:
-            return S_OK;
+            return EStep::End;
         case Deflate64::EStatus::DataError:
-            return kItemDataError;
-        case Deflate64::EStatus::NeedInput:
-            if (inputEnded)
-                return kItemDataError; // the stored data ends inside the stream
-            break;
-        case Deflate64::EStatus::NeedOutputSpace:
-            break;
+            return EStep::Error;
+        default:
+            return EStep::Continue;
         }
-    }
+    });
 }
 
 HRESULT CZipDecoder::DecodeBZip2(CZipSource& source, CZipSink& sink)
@@ -224,42 +239,20 @@ HRESULT CZipDecoder::DecodeBZip2(CZipSource& source, CZipSink& sink)
     bz_stream stream {};
     if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
         return E_OUTOFMEMORY;
-    m_input.resize(kChunkSize);
-    m_output.resize(kChunkSize);
-    bool inputEnded = false;
-    HRESULT result = S_OK;
-    for (;;) {
-        if (stream.avail_in == 0 && !inputEnded) {
-            std::size_t got = 0;
-            result = source.Read(m_input.data(), m_input.size(), &got);
-            if (result != S_OK)
-                break;
-            inputEnded = got == 0;
-            stream.next_in = reinterpret_cast<char*>(m_input.data());
-            stream.avail_in = static_cast<unsigned>(got);
-        }
-        stream.next_out = reinterpret_cast<char*>(m_output.data());
-        stream.avail_out = static_cast<unsigned>(m_output.size());
+    HRESULT const result = Pump(source, sink, [&](CStep& step) {
+        stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(step.in));
+        stream.avail_in = static_cast<unsigned>(step.inSize);
+        stream.next_out = reinterpret_cast<char*>(step.out);
+        stream.avail_out = static_cast<unsigned>(step.outSize);
         int const status = BZ2_bzDecompress(&stream);
-        std::size_t const produced = m_output.size() - stream.avail_out;
-        result = sink.Write(m_output.data(), produced);
-        if (result != S_OK)
-            break;
+        step.used = step.inSize - stream.avail_in;
+        step.produced = step.outSize - stream.avail_out;
         if (status == BZ_STREAM_END)
-            break;
-        if (status == BZ_MEM_ERROR) {
-            result = E_OUTOFMEMORY;
-            break;
-        }
-        if (status != BZ_OK) {
-            result = kItemDataError;
-            break;
-        }
-        if (inputEnded && stream.avail_in == 0 && produced == 0) {
-            result = kItemDataError;
-            break;
-        }
-    }
+            return EStep::End;
+        if (status == BZ_MEM_ERROR)
+            return EStep::NoMemory;
+        return status == BZ_OK ? EStep::Continue : EStep::Error;
+    });
     BZ2_bzDecompressEnd(&stream);
     return result;
 }
@@ -274,16 +267,16 @@ HRESULT CZipDecoder::DecodeLzma(CZipSource& source, UInt64 unpackSize, CZipSink&
         std::size_t got = 0;
         RINOK(source.Read(header + have, sizeof(header) - have, &got));
         if (got == 0)
-            return kItemDataError;
+            return kDataErrorResult;
         have += got;
     }
     if (GetUInt16(header + 2) != 5)
-        return kItemUnsupported;
+        return kUnsupportedMethodResult;
     lzma_filter filters[2] {};
     filters[0].id = LZMA_FILTER_LZMA1;
     filters[1].id = LZMA_VLI_UNKNOWN;
     if (lzma_properties_decode(&filters[0], nullptr, header + 4, 5) != LZMA_OK)
-        return kItemDataError;
+        return kDataErrorResult;
     auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
     // The decoder never looks further back than the output so far: a dictionary
     // larger than the item is only wasted (or hostile) memory.
@@ -292,51 +285,32 @@ HRESULT CZipDecoder::DecodeLzma(CZipSource& source, UInt64 unpackSize, CZipSink&
         options->dict_size = static_cast<uint32_t>(useful);
     if (options->dict_size > kMaxLzmaDictionary) {
         std::free(options);
-        return kItemUnsupported;
+        return kUnsupportedMethodResult;
     }
     lzma_stream stream = LZMA_STREAM_INIT;
     lzma_ret const init = lzma_raw_decoder(&stream, filters);
     std::free(options);
     if (init != LZMA_OK)
-        return init == LZMA_MEM_ERROR ? E_OUTOFMEMORY : kItemDataError;
-    m_input.resize(kChunkSize);
-    m_output.resize(kChunkSize);
-    bool inputEnded = false;
-    HRESULT result = S_OK;
-    while (sink.Written() < unpackSize) {
-        if (stream.avail_in == 0 && !inputEnded) {
-            std::size_t got = 0;
-            result = source.Read(m_input.data(), m_input.size(), &got);
-            if (result != S_OK)
-                break;
-            inputEnded = got == 0;
-            stream.next_in = m_input.data();
-            stream.avail_in = got;
-        }
-        stream.next_out = m_output.data();
+        return init == LZMA_MEM_ERROR ? E_OUTOFMEMORY : kDataErrorResult;
+    HRESULT const result = Pump(source, sink, [&](CStep& step) {
         // Never ask for more than the declared size: without an end marker the
         // stream just stops there.
-        stream.avail_out = static_cast<std::size_t>(std::min<UInt64>(m_output.size(), unpackSize - sink.Written()));
-        lzma_ret const status = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
-        std::size_t const produced = static_cast<std::size_t>(stream.next_out - m_output.data());
-        result = sink.Write(m_output.data(), produced);
-        if (result != S_OK)
-            break;
+        std::size_t const room = static_cast<std::size_t>(std::min<UInt64>(step.outSize, unpackSize - sink.Written()));
+        if (room == 0)
+            return EStep::End;
+        stream.next_in = step.in;
+        stream.avail_in = step.inSize;
+        stream.next_out = step.out;
+        stream.avail_out = room;
+        lzma_ret const status = lzma_code(&stream, step.inputEnded ? LZMA_FINISH : LZMA_RUN);
+        step.used = step.inSize - stream.avail_in;
+        step.produced = room - stream.avail_out;
         if (status == LZMA_STREAM_END)
-            break;
-        if (status == LZMA_MEM_ERROR) {
-            result = E_OUTOFMEMORY;
-            break;
-        }
-        if (status != LZMA_OK && status != LZMA_BUF_ERROR) {
-            result = kItemDataError;
-            break;
-        }
-        if (inputEnded && stream.avail_in == 0 && produced == 0) {
-            result = kItemDataError;
-            break;
-        }
-    }
+            return EStep::End;
+        if (status == LZMA_MEM_ERROR)
+            return EStep::NoMemory;
+        return status == LZMA_OK || status == LZMA_BUF_ERROR ? EStep::Continue : EStep::Error;
+    });
     lzma_end(&stream);
     return result;
 }

@@ -38,6 +38,8 @@ private:
     HRESULT DecodeDeflate64(CZipSource& source, CZipSink& sink);
     HRESULT DecodeBZip2(CZipSource& source, CZipSink& sink);
     HRESULT DecodeLzma(CZipSource& source, UInt64 unpackSize, CZipSink& sink);
+    template<typename Step>
+    HRESULT Pump(CZipSource& source, CZipSink& sink, Step const& decode);
 
     libdeflate_decompressor* m_inflater { nullptr };
     std::unique_ptr<CDeflate64Decoder> m_deflate64;

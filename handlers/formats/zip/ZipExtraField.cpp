@@ -2,6 +2,7 @@
 #include "handlers/formats/zip/ZipExtraField.h"
 
 #include "handlers/kit/Crc32.h"
+#include "handlers/kit/UnixTime.h"
 
 #include <algorithm>
 
@@ -95,16 +96,6 @@ CItemTimes ReadNtfsTimes(std::span<const UInt8> extra)
     return times;
 }
 
-namespace {
-
-FILETIME FileTimeFromUnixSeconds(Int32 seconds)
-{
-    Int64 const ticks = Int64(kFileTimeUnixEpoch) + Int64(seconds) * Int64(kFileTimeTicksPerSecond);
-    return UInt64ToFileTime(static_cast<UInt64>(ticks));
-}
-
-}
-
 CItemTimes ReadUnixTimes(std::span<const UInt8> extra)
 {
     CItemTimes times;
@@ -121,7 +112,7 @@ CItemTimes ReadUnixTimes(std::span<const UInt8> extra)
             continue;
         if (position + 4 > field->size())
             break;
-        times[kSlots[bit]] = FileTimeFromUnixSeconds(static_cast<Int32>(GetUInt32(field->data() + position)));
+        times[kSlots[bit]] = FileTimeFromUnix(static_cast<Int32>(GetUInt32(field->data() + position)));
         position += 4;
     }
     return times;
@@ -181,7 +172,7 @@ void AppendNtfsTimes(std::vector<UInt8>& out, CItemTimes const& times)
 
 void AppendUnixWriteTime(std::vector<UInt8>& out, FILETIME writeTime)
 {
-    Int64 const seconds = (Int64(FileTimeToUInt64(writeTime)) - Int64(kFileTimeUnixEpoch)) / Int64(kFileTimeTicksPerSecond);
+    Int64 const seconds = UnixFromFileTime(writeTime).seconds;
     // The field holds a signed 32-bit count: times outside it are left to the
     // NTFS field and the MS-DOS time.
     if (seconds < INT32_MIN || seconds > INT32_MAX)

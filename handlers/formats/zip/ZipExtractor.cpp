@@ -1,8 +1,9 @@
 // Extraction and testing of zip items.
 #include "handlers/formats/zip/ZipExtractor.h"
 
-#include "handlers/formats/zip/ZipItemErrors.h"
+#include "handlers/kit/ItemErrors.h"
 #include "handlers/formats/zip/ZipNames.h"
+#include "handlers/kit/Utf8Text.h"
 #include "handlers/formats/zip/ZipWorkerPool.h"
 #include "handlers/kit/StreamUtils.h"
 
@@ -96,7 +97,7 @@ HRESULT CZipExtractor::EnsurePassword()
     CBstr password;
     RINOK(source->GetPassword(password.Out()));
     std::wstring const text(password.Get() ? password.Get() : L"", password.Length());
-    m_password->utf8 = ToUtf8(text);
+    m_password->utf8 = WideToUtf8(text);
     m_password->codePage = PasswordToCodePage(text, m_codePage);
     return S_OK;
 }
@@ -107,24 +108,24 @@ HRESULT CZipExtractor::Prepare(CJob& job)
     if (item.IsFolder())
         return S_OK;
     if (item.overlapping) {
-        job.result = kItemDataError;
+        job.result = kDataErrorResult;
         return S_OK;
     }
     if (!IsItemSupported(item)) {
-        job.result = kItemUnsupported;
+        job.result = kUnsupportedMethodResult;
         return S_OK;
     }
     UInt8 header[kLocalHeaderSize];
     std::size_t got = 0;
     RINOK(m_input.ReadAt(item.localOffset, header, sizeof(header), &got));
     if (got != sizeof(header) || GetUInt32(header) != kLocalHeaderSignature) {
-        job.result = kItemDataError;
+        job.result = kDataErrorResult;
         return S_OK;
     }
     job.localDosTime = GetUInt16(header + 10);
     job.dataStart = item.localOffset + kLocalHeaderSize + GetUInt16(header + 26) + GetUInt16(header + 28);
     if (job.dataStart > m_input.Length() || item.packSize > m_input.Length() - job.dataStart) {
-        job.result = kItemDataError; // the archive ends inside the item
+        job.result = kDataErrorResult; // the archive ends inside the item
         return S_OK;
     }
     if (item.IsEncrypted())
@@ -162,7 +163,7 @@ HRESULT CZipExtractor::Deliver(CJob& job)
     output.Release();
     ReturnBuffer(job.decoded);
     ReturnBuffer(job.stored);
-    RINOK(m_callback->SetOperationResult(static_cast<Int32>(ItemResultFrom(job.result))));
+    RINOK(m_callback->SetOperationResult(static_cast<Int32>(ItemResultFromError(job.result))));
     return AddProgress(job.item->unpackSize);
 }
 
@@ -191,7 +192,7 @@ HRESULT CZipExtractor::ExtractStreaming(CJob& job)
             return result;
     }
     output.Release();
-    return m_callback->SetOperationResult(static_cast<Int32>(ItemResultFrom(result)));
+    return m_callback->SetOperationResult(static_cast<Int32>(ItemResultFromError(result)));
 }
 
 HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
@@ -233,7 +234,7 @@ HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
                 break;
             m_bytesInFlight += job->cost;
             if (got != job->stored.size()) {
-                job->result = kItemDataError;
+                job->result = kDataErrorResult;
             } else {
                 CJob* raw = job.get();
                 job->done = m_pool->Submit([this, raw](unsigned worker) {

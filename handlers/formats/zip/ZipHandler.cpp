@@ -7,6 +7,7 @@
 #include "handlers/formats/zip/ZipNames.h"
 #include "handlers/formats/zip/ZipUpdater.h"
 #include "handlers/kit/Guarded.h"
+#include "handlers/kit/ItemExtraction.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
 
@@ -73,21 +74,8 @@ HRESULT CZipHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMode
     return Guarded([&]() -> HRESULT {
         if (!callback)
             return E_INVALIDARG;
-        std::size_t const itemCount = m_archive.Items().size();
         std::vector<UInt32> list;
-        if (!indices && count == kExtractAllItems) {
-            list.resize(itemCount);
-            for (std::size_t i = 0; i < itemCount; ++i)
-                list[i] = static_cast<UInt32>(i);
-        } else {
-            if (count && !indices)
-                return E_INVALIDARG;
-            list.assign(indices, indices + count);
-            for (UInt32 index : list) {
-                if (index >= itemCount)
-                    return E_INVALIDARG;
-            }
-        }
+        RINOK(ResolveExtractIndices(indices, count, static_cast<UInt32>(m_archive.Items().size()), list));
         if (list.empty())
             return callback->SetTotal(0);
         if (!m_input)

@@ -1,15 +1,10 @@
 // What an item's raw fields say about it.
 #include "handlers/formats/zip/ZipItem.h"
 
+#include "handlers/kit/PosixAttributes.h"
+
 using namespace Zip;
 
-namespace {
-
-constexpr UInt32 kDosFolder = 0x10;
-constexpr UInt32 kPosixTypeMask = 0170000;
-constexpr UInt32 kPosixFolder = 0040000;
-
-}
 
 bool CZipItem::IsFolder() const
 {
@@ -20,8 +15,8 @@ bool CZipItem::IsFolder() const
     if (unpackSize != 0)
         return false;
     if (UsesPosixMode())
-        return ((externalAttributes >> 16) & kPosixTypeMask) == kPosixFolder;
-    return (externalAttributes & kDosFolder) != 0;
+        return ((externalAttributes >> 16) & kPosixTypeMask) == kPosixTypeFolder;
+    return (externalAttributes & kAttributeFolder) != 0;
 }
 
 bool CZipItem::UsesPosixMode() const

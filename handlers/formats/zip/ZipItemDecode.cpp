@@ -3,7 +3,7 @@
 
 #include "handlers/formats/zip/ZipAes.h"
 #include "handlers/formats/zip/ZipCrypto.h"
-#include "handlers/formats/zip/ZipItemErrors.h"
+#include "handlers/kit/ItemErrors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,34 +33,21 @@ private:
     UInt64 m_left;
 };
 
-class CZipCryptoSource final : public CZipSource {
+// Decrypts what another source gives (CZipCrypto or CZipAes).
+template<typename Cipher>
+class CDecryptingSource final : public CZipSource {
 public:
-    CZipCryptoSource(CZipSource& inner, CZipCrypto& crypto) : m_inner(inner), m_crypto(crypto) {}
+    CDecryptingSource(CZipSource& inner, Cipher& cipher) : m_inner(inner), m_cipher(cipher) {}
     HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
     {
         RINOK(m_inner.Read(data, size, processed));
-        m_crypto.Decrypt(data, *processed);
+        m_cipher.Decrypt(data, *processed);
         return S_OK;
     }
 
 private:
     CZipSource& m_inner;
-    CZipCrypto& m_crypto;
-};
-
-class CAesSource final : public CZipSource {
-public:
-    CAesSource(CZipSource& inner, CZipAes& aes) : m_inner(inner), m_aes(aes) {}
-    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
-    {
-        RINOK(m_inner.Read(data, size, processed));
-        m_aes.Decrypt(data, *processed);
-        return S_OK;
-    }
-
-private:
-    CZipSource& m_inner;
-    CZipAes& m_aes;
+    Cipher& m_cipher;
 };
 
 HRESULT ReadHeader(CZipSource& source, UInt8* data, std::size_t size)
@@ -70,7 +57,7 @@ HRESULT ReadHeader(CZipSource& source, UInt8* data, std::size_t size)
         std::size_t got = 0;
         RINOK(source.Read(data + have, size - have, &got));
         if (got == 0)
-            return kItemDataError;
+            return kDataErrorResult;
         have += got;
     }
     return S_OK;
@@ -80,7 +67,7 @@ HRESULT CheckCrc(HRESULT decoded, CZipSink const& sink, UInt32 expected)
 {
     if (decoded != S_OK)
         return decoded;
-    return sink.Crc() == expected ? S_OK : kItemCrcError;
+    return sink.Crc() == expected ? S_OK : kCrcErrorResult;
 }
 
 HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource& stored, CZipSink& sink, CZipDecoder& decoder)
@@ -89,7 +76,7 @@ HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource
     std::size_t const saltSize = CZipAes::SaltSize(info.strength);
     std::size_t const overhead = saltSize + CZipAes::kVerifierSize + CZipAes::kMacSize;
     if (item.packSize < overhead)
-        return kItemDataError;
+        return kDataErrorResult;
     UInt8 header[16 + CZipAes::kVerifierSize];
     RINOK(ReadHeader(stored, header, saltSize + CZipAes::kVerifierSize));
     CZipAes aes;
@@ -97,10 +84,10 @@ HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource
     if (!aes.Init(password.utf8, info.strength, std::span<const UInt8>(header, saltSize), verifier))
         return E_FAIL;
     if (std::memcmp(verifier.data(), header + saltSize, CZipAes::kVerifierSize) != 0)
-        return kItemDataError; // wrong password
+        return kDataErrorResult; // wrong password
     UInt64 const dataSize = item.packSize - overhead;
     CLimitSource limited(stored, dataSize);
-    CAesSource plain(limited, aes);
+    CDecryptingSource<CZipAes> plain(limited, aes);
     HRESULT result = decoder.Decode(info.method, item.flags, plain, dataSize, item.unpackSize, sink);
     if (result != S_OK)
         return result;
@@ -110,7 +97,7 @@ HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource
     RINOK(ReadHeader(stored, storedMac, sizeof(storedMac)));
     auto const mac = aes.Mac();
     if (std::memcmp(mac.data(), storedMac, CZipAes::kMacSize) != 0)
-        return kItemDataError;
+        return kDataErrorResult;
     // AE-2 stores no CRC (the authentication code replaces it).
     if (info.vendorVersion == 1)
         return CheckCrc(S_OK, sink, item.crc);
@@ -121,7 +108,7 @@ HRESULT DecodeZipCrypto(CZipItem const& item, UInt16 localDosTime, CZipPassword 
                         CZipSink& sink, CZipDecoder& decoder)
 {
     if (item.packSize < kZipCryptoHeaderSize)
-        return kItemDataError;
+        return kDataErrorResult;
     UInt8 header[kZipCryptoHeaderSize];
     RINOK(ReadHeader(stored, header, sizeof(header)));
     // With the sizes after the data the CRC was not known when the header was
@@ -145,10 +132,10 @@ HRESULT DecodeZipCrypto(CZipItem const& item, UInt16 localDosTime, CZipPassword 
             continue;
         UInt64 const dataSize = item.packSize - kZipCryptoHeaderSize;
         CLimitSource limited(stored, dataSize);
-        CZipCryptoSource plain(limited, crypto);
+        CDecryptingSource<CZipCrypto> plain(limited, crypto);
         return CheckCrc(decoder.Decode(item.method, item.flags, plain, dataSize, item.unpackSize, sink), sink, item.crc);
     }
-    return kItemDataError; // wrong password
+    return kDataErrorResult; // wrong password
 }
 
 }
@@ -168,7 +155,7 @@ HRESULT DecodeItem(CZipItem const& item, UInt16 localDosTime, CZipPassword const
                    CZipSink& sink, CZipDecoder& decoder)
 {
     if (!IsItemSupported(item))
-        return kItemUnsupported;
+        return kUnsupportedMethodResult;
     if (item.IsEncrypted()) {
         static CZipPassword const kNoPassword;
         CZipPassword const& known = password ? *password : kNoPassword;

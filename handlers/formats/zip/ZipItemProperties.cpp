@@ -5,19 +5,16 @@
 #include "handlers/formats/zip/ZipExtraField.h"
 #include "handlers/formats/zip/ZipNames.h"
 #include "handlers/formats/zip/ZipTime.h"
+#include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
 
 namespace Zip {
 
 namespace {
 
-constexpr UInt32 kAttributeReadOnly = 0x1;
-constexpr UInt32 kAttributeFolder = 0x10;
-constexpr UInt32 kAttributeNormal = 0x80;
 // Bits of the MS-DOS attribute byte that mean the same on this platform:
 // read-only, hidden, system, folder, archive.
 constexpr UInt32 kDosAttributeMask = 0x37;
-constexpr UInt32 kPosixOwnerWrite = 0200;
 
 std::wstring MethodName(UInt16 method)
 {
@@ -75,17 +72,11 @@ std::optional<FILETIME> ItemTime(CZipItem const& item, int slot)
 UInt32 ItemAttributes(CZipItem const& item)
 {
     bool const folder = item.IsFolder();
+    if (item.UsesPosixMode())
+        return AttributesFromPosixMode(item.externalAttributes >> 16, folder);
     UInt32 attributes = item.externalAttributes & kDosAttributeMask;
     if (folder)
         attributes |= kAttributeFolder;
-    if (item.UsesPosixMode()) {
-        UInt32 const mode = item.externalAttributes >> 16;
-        if (!(mode & kPosixOwnerWrite))
-            attributes |= kAttributeReadOnly;
-        if (attributes == 0)
-            attributes = kAttributeNormal;
-        return attributes | (mode << 16);
-    }
     return attributes == 0 ? kAttributeNormal : attributes;
 }
 

@@ -2,6 +2,7 @@
 #include "handlers/formats/zip/ZipNames.h"
 
 #include "handlers/formats/zip/ZipExtraField.h"
+#include "handlers/kit/Utf8Text.h"
 #include "platform/base/CodePages.h"
 
 #include <optional>
@@ -91,18 +92,6 @@ std::wstring DecodeItemComment(CZipItem const& item, UINT codePage)
     return DecodeText(item.comment, item.IsUtf8(), codePage);
 }
 
-std::string ToUtf8(std::wstring const& password)
-{
-    if (password.empty())
-        return std::string();
-    int const length = static_cast<int>(password.size());
-    int const needed = WideCharToMultiByte(CP_UTF8, 0, password.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
-    if (needed > 0)
-        WideCharToMultiByte(CP_UTF8, 0, password.data(), length, bytes.data(), needed, nullptr, nullptr);
-    return bytes;
-}
-
 CEncodedName EncodeItemName(std::wstring const& path, bool isFolder)
 {
     std::wstring name = path;
@@ -113,7 +102,7 @@ CEncodedName EncodeItemName(std::wstring const& path, bool isFolder)
     if (isFolder && (name.empty() || name.back() != L'/'))
         name += L'/';
     CEncodedName encoded;
-    encoded.bytes = ToUtf8(name);
+    encoded.bytes = WideToUtf8(name);
     encoded.utf8 = !IsAscii(encoded.bytes);
     return encoded;
 }

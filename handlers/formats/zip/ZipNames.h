@@ -30,8 +30,6 @@ struct CEncodedName {
 // folders, UTF-8 with the flag when not ASCII.
 CEncodedName EncodeItemName(std::wstring const& path, bool isFolder);
 
-// UTF-8 bytes of a text (passwords for AES, names).
-std::string ToUtf8(std::wstring const& text);
 // Bytes of the password in a code page (0 = OEM); nothing when the page cannot
 // represent it.
 std::optional<std::string> PasswordToCodePage(std::wstring const& password, UINT codePage);

@@ -3,6 +3,7 @@
 
 #include "handlers/formats/zip/ZipFormat.h"
 #include "handlers/formats/zip/ZipWorkerPool.h"
+#include "handlers/kit/MethodProperties.h"
 #include "handlers/kit/PropertyValues.h"
 #include "platform/base/CodePages.h"
 
@@ -24,50 +25,18 @@ std::wstring Lower(std::wstring_view text)
     return lower;
 }
 
-// A number, or digits as text; sizes may end in B, K, M or G (powers of 1024).
-std::optional<UInt64> NumberOf(PROPVARIANT const& value, bool allowSuffix)
+// A count: a number, or digits as text.
+std::optional<UInt64> CountOf(PROPVARIANT const& value)
 {
-    if (auto number = PropGetNumber(value))
-        return number;
-    auto text = PropGetString(value);
-    if (!text || text->empty())
-        return std::nullopt;
-    UInt64 shift = 0;
-    if (allowSuffix) {
-        switch (std::towlower(text->back())) {
-        case L'b':
-            text->pop_back();
-            break;
-        case L'k':
-            shift = 10;
-            text->pop_back();
-            break;
-        case L'm':
-            shift = 20;
-            text->pop_back();
-            break;
-        case L'g':
-            shift = 30;
-            text->pop_back();
-            break;
-        default:
-            break;
-        }
-    }
-    if (text->empty() || text->size() > 12)
-        return std::nullopt;
-    UInt64 number = 0;
-    for (wchar_t c : *text) {
-        if (c < L'0' || c > L'9')
-            return std::nullopt;
-        number = number * 10 + UInt64(c - L'0');
-    }
-    return number << shift;
+    if (auto const text = PropGetString(value); text && !text->empty()
+        && (text->back() < L'0' || text->back() > L'9'))
+        return std::nullopt; // sizes may carry a unit, counts may not
+    return PropGetSize(value);
 }
 
 std::optional<UInt16> MethodOf(PROPVARIANT const& value)
 {
-    if (auto number = NumberOf(value, false)) {
+    if (auto number = CountOf(value)) {
         switch (*number) {
         case kMethodStore:
         case kMethodDeflate:
@@ -144,37 +113,36 @@ bool CZipSettings::IsConsistent() const
 
 HRESULT CZipSettings::SetOne(const wchar_t* name, PROPVARIANT const& value)
 {
-    std::wstring const key = Lower(name ? name : L"");
-    if (key == L"x") {
+    if (PropertyNameIs(name, L"x")) {
         // A bare "x" asks for the best compression.
-        auto const level = value.vt == VT_EMPTY ? std::optional<UInt64>(9) : NumberOf(value, false);
-        if (!level || *level > 9)
+        auto const level = value.vt == VT_EMPTY ? std::optional<UInt32>(9) : PropGetLevel(value);
+        if (!level)
             return E_INVALIDARG;
-        m_level = static_cast<UInt32>(*level);
+        m_level = *level;
         return S_OK;
     }
-    if (key == L"m") {
+    if (PropertyNameIs(name, L"m")) {
         auto const method = MethodOf(value);
         if (!method)
             return E_INVALIDARG;
         m_method = *method;
         return S_OK;
     }
-    if (key == L"d") {
-        auto const size = NumberOf(value, true);
+    if (PropertyNameIs(name, L"d")) {
+        auto const size = PropGetSize(value);
         if (!size)
             return E_INVALIDARG;
         m_dictionary = *size;
         return S_OK;
     }
-    if (key == L"fb") {
-        auto const size = NumberOf(value, false);
+    if (PropertyNameIs(name, L"fb")) {
+        auto const size = CountOf(value);
         if (!size || *size > 0xFFFF)
             return E_INVALIDARG;
         m_wordSize = static_cast<UInt32>(*size);
         return S_OK;
     }
-    if (key == L"em") {
+    if (PropertyNameIs(name, L"em")) {
         auto const text = PropGetString(value);
         if (!text)
             return E_INVALIDARG;
@@ -191,8 +159,8 @@ HRESULT CZipSettings::SetOne(const wchar_t* name, PROPVARIANT const& value)
             return E_INVALIDARG;
         return S_OK;
     }
-    if (key == L"mt") {
-        if (auto const count = NumberOf(value, false)) {
+    if (PropertyNameIs(name, L"mt")) {
+        if (auto const count = CountOf(value)) {
             if (*count == 0)
                 return E_INVALIDARG;
             m_threads = static_cast<unsigned>(std::min<UInt64>(*count, kMaxThreads));
@@ -204,8 +172,8 @@ HRESULT CZipSettings::SetOne(const wchar_t* name, PROPVARIANT const& value)
         m_threads = *on ? CZipWorkerPool::DefaultThreads() : 1;
         return S_OK;
     }
-    if (key == L"cp") {
-        auto const page = NumberOf(value, false);
+    if (PropertyNameIs(name, L"cp")) {
+        auto const page = CountOf(value);
         if (!page || *page > 0xFFFF)
             return E_INVALIDARG;
         wchar_t probe[4];

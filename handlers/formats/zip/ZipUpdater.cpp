@@ -4,9 +4,11 @@
 #include "folders/ItemProperty.h"
 #include "handlers/formats/zip/ZipEncryptor.h"
 #include "handlers/formats/zip/ZipNames.h"
+#include "handlers/kit/Utf8Text.h"
 #include "handlers/formats/zip/ZipTime.h"
 #include "handlers/formats/zip/ZipWorkerPool.h"
 #include "handlers/kit/Crc32.h"
+#include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
 #include "platform/base/Win32Errors.h"
@@ -28,11 +30,9 @@ constexpr std::size_t kChunkSize = 1u << 20;
 // the small growth that incompressible data sees.
 constexpr UInt64 kZip64StreamThreshold = 0xF0000000u;
 constexpr UInt64 kUnknownSize = ~UInt64(0);
+// MS-DOS attribute bits kept in the low byte: read-only, hidden, system,
+// folder, archive.
 constexpr UInt32 kDosAttributeMask = 0x37;
-constexpr UInt32 kDosFolder = 0x10;
-constexpr UInt32 kPosixTypeMask = 0170000;
-constexpr UInt32 kPosixFolder = 0040000;
-constexpr UInt32 kPosixFile = 0100000;
 
 UInt16 VersionNeededFor(UInt16 method)
 {
@@ -194,7 +194,7 @@ HRESULT CZipUpdater::ReadProperties(UInt32 index, CNewItem& item, bool& anti)
         item.times[slot] = TimeOf(value);
     }
     VariantClear(&value);
-    if (item.attributes && (*item.attributes & kDosFolder))
+    if (item.attributes && (*item.attributes & kAttributeFolder))
         item.isFolder = true;
     if (!anti && item.path.empty())
         return E_INVALIDARG;
@@ -225,7 +225,7 @@ std::string CZipUpdater::PasswordFor(CZipWriteEntry const& entry) const
         if (auto bytes = PasswordToCodePage(*m_password, m_settings.CodePage()))
             return *bytes;
     }
-    return ToUtf8(*m_password);
+    return WideToUtf8(*m_password);
 }
 
 CZipWriteEntry CZipUpdater::MakeEntry(CNewItem const& item) const
@@ -240,13 +240,13 @@ CZipWriteEntry CZipUpdater::MakeEntry(CNewItem const& item) const
     UInt32 const attributes = item.attributes.value_or(0);
     UInt32 dos = attributes & kDosAttributeMask;
     if (item.isFolder)
-        dos |= kDosFolder;
+        dos |= kAttributeFolder;
     UInt32 mode = attributes >> 16;
     UInt8 host = kHostDos;
     if (mode) {
         host = kHostUnix;
         if ((mode & kPosixTypeMask) == 0)
-            mode |= item.isFolder ? kPosixFolder : kPosixFile;
+            mode |= item.isFolder ? kPosixTypeFolder : kPosixTypeFile;
     }
     entry.externalAttributes = (mode << 16) | dos;
     entry.versionMadeBy = static_cast<UInt16>((host << 8) | kVersionMadeBy);

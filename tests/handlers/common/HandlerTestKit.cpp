@@ -224,6 +224,18 @@ bool HaveTool(std::string const& name)
 
 namespace {
 
+HRESULT SeekDescriptor(int fd, Int64 offset, UInt32 origin, UInt64* newPosition)
+{
+    if (origin > STREAM_SEEK_END)
+        return STG_E_INVALIDFUNCTION;
+    off_t const position = lseek(fd, offset, static_cast<int>(origin));
+    if (position < 0)
+        return HRESULT_FROM_WIN32(ERROR_NEGATIVE_SEEK);
+    if (newPosition)
+        *newPosition = static_cast<UInt64>(position);
+    return S_OK;
+}
+
 class CFileReadStream final : public ISeekReadStream, public IStreamSize, public CRefCountedObject {
     KELBRA_UNKNOWN_IMPL(ISeekReadStream, IReadStream, IStreamSize)
 public:
@@ -238,14 +250,7 @@ public:
     }
     HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override
     {
-        if (origin > STREAM_SEEK_END)
-            return STG_E_INVALIDFUNCTION;
-        off_t const position = lseek(m_fd, offset, static_cast<int>(origin));
-        if (position < 0)
-            return HRESULT_FROM_WIN32(ERROR_NEGATIVE_SEEK);
-        if (newPosition)
-            *newPosition = static_cast<UInt64>(position);
-        return S_OK;
+        return SeekDescriptor(m_fd, offset, origin, newPosition);
     }
     HRESULT GetSize(UInt64* size) override
     {
@@ -274,14 +279,7 @@ public:
     }
     HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override
     {
-        if (origin > STREAM_SEEK_END)
-            return STG_E_INVALIDFUNCTION;
-        off_t const position = lseek(m_fd, offset, static_cast<int>(origin));
-        if (position < 0)
-            return HRESULT_FROM_WIN32(ERROR_NEGATIVE_SEEK);
-        if (newPosition)
-            *newPosition = static_cast<UInt64>(position);
-        return S_OK;
+        return SeekDescriptor(m_fd, offset, origin, newPosition);
     }
     HRESULT SetSize(UInt64 newSize) override
     {
