@@ -297,10 +297,3 @@ std::shared_ptr<const CGlyph> CFontInstance::GlyphLocked(char32_t character)
     return glyph;
 }
 
-// fontconfig (2.14) loses a few hundred bytes while parsing its configuration
-// files in FcInit, once per process. The leak checker of the sanitizer build
-// asks this hook which leaks to ignore; only fontconfig's own are named.
-extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

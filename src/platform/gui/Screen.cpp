@@ -237,3 +237,14 @@ COLORREF ScreenPixel(int x, int y)
 }
 
 bool SaveScreenshot(const std::string& path) { return WritePng(CopyScreen(), path); }
+
+// Two libraries under the display lose memory we cannot give back: fontconfig
+// (2.14) a few hundred bytes while parsing its configuration in FcInit, and
+// D-Bus, loaded by SDL, a kilobyte that dbus_shutdown does not free. The leak
+// checker of the sanitizer build asks this hook which leaks to ignore; only
+// those two libraries are named.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <cstdlib>
 
 namespace {
@@ -106,6 +107,33 @@ bool TextComesSeparately(SDL_Keycode key, Uint16 modifiers)
     return key >= SDLK_SPACE && key < 0x7F;
 }
 
+// SDL talks to D-Bus (screen saver, input methods) through a library it
+// loads itself, and leaves the library's global state to the program: after
+// SDL_Quit closed its connections, the program is to call dbus_shutdown once
+// nobody in the process needs D-Bus. The display thread holds the library
+// open around SDL (so SDL's unloading does not pull it away first) and calls
+// it when SDL is done.
+class CDbusGuard {
+public:
+    CDbusGuard()
+        : m_library(dlopen("libdbus-1.so.3", RTLD_NOW))
+    {
+    }
+    ~CDbusGuard()
+    {
+        if (!m_library)
+            return;
+        if (auto shutdown = reinterpret_cast<void (*)()>(dlsym(m_library, "dbus_shutdown")))
+            shutdown();
+        dlclose(m_library);
+    }
+    CDbusGuard(const CDbusGuard&) = delete;
+    CDbusGuard& operator=(const CDbusGuard&) = delete;
+
+private:
+    void* m_library;
+};
+
 void DecodeUtf8(const char* text, CInputRouter& router)
 {
     auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -181,6 +209,11 @@ void CSdlBackend::OnCursorChanged(HCURSOR cursor)
 
 void CSdlBackend::Run(int width, int height)
 {
+    CDbusGuard dbus;
+    // The screen is a framebuffer copied out whole: SDL's software renderer
+    // does that without loading a GL driver.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         m_error = std::string("SDL could not start: ") + SDL_GetError();
         m_startState.store(-1);
