@@ -43,6 +43,8 @@ HRESULT COutFileStream::Close()
     return CloseHandle(file) ? S_OK : LastErrorResult();
 }
 
+HRESULT COutFileStream::Flush() { return FlushFileBuffers(m_file) ? S_OK : LastErrorResult(); }
+
 HRESULT COutFileStream::Write(const void* data, UInt32 size, UInt32* processed)
 {
     if (processed != nullptr)

@@ -25,6 +25,9 @@ public:
     HRESULT Create(CWideString const& path, FileCreateMode mode);
     bool IsOpen() const;
     HRESULT Close();
+    // Forces what was written onto the disk (fsync), before a rename makes it
+    // the archive.
+    HRESULT Flush();
 
     HRESULT Write(const void* data, UInt32 size, UInt32* processed) override;
     HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) override;

@@ -1,0 +1,46 @@
+// Opening archive files: picking the handler, the inner archive of a packed
+// file, further volumes.
+//
+// OpenArchiveFile is the entry point for everyone who opens an archive (the
+// extraction and update engines, the archive folders). It tries the formats
+// whose extension matches the file name first and falls back to the start
+// signatures found in the first 200 KiB. When the opened archive offers its
+// single item as a stream (a .tgz, a .tar.bz2, a split .001 set), the archive
+// inside is opened as a second level; a failure there only leaves the link one
+// level deep.
+#pragma once
+
+#include "engine/ArchiveLink.h"
+#include "engine/EngineOpenCallback.h"
+#include "engine/OpenUI.h"
+
+// How many bytes from the start of a file are searched for format signatures.
+constexpr UInt32 kSignatureSearchSize = 204800;
+
+// Opens the archive at `path` (a device path) into `link`, which is released
+// first. S_OK opened; S_FALSE no handler recognised the file; E_ABORT; or a
+// system or handler error. The caller has checked that the file exists.
+HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui);
+
+// The result of OpenWithFormatChoice: the reader, the loaded library that made
+// it, the format's record and the name of its nameless content.
+struct COpenedFormat {
+    CComPtr<IArchiveReader> m_reader;
+    HMODULE m_library { nullptr };
+    CFormatInfo m_format;
+    CWideString m_defaultItemName;
+};
+
+// Offers `stream` to the candidate formats in turn (extension matches first,
+// else by signature) and keeps the first that opens it. `fileName` is the
+// name without folder. Same results as OpenArchiveFile; on success the caller
+// owns `opened.m_library` (see CArchiveLink).
+HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileName,
+                             CObjectList<CFormatInfo> const& formats, CEngineOpenCallback* callback,
+                             COpenedFormat& opened);
+
+// The order in which formats are tried for a file name and its first bytes
+// (`head`, up to kSignatureSearchSize; only looked at when no extension
+// matches). Indices into `formats`.
+CRecordList<int> OrderFormatCandidates(CObjectList<CFormatInfo> const& formats, CWideString const& fileName,
+                                       UInt8 const* head, UInt32 headSize);
