@@ -164,6 +164,19 @@ void TwoAsAndEnd(CBitStream& s)
     s.Code(0, 1).Code(0, 1).Code(1, 1);
 }
 
+// A fixed-code block: 'q', 'r', then a match of length 3 at distance 1..4.
+Bytes TwoLiteralsAndAMatch(unsigned distance)
+{
+    CBitStream s;
+    s.Bits(1, 1).Bits(1, 2); // BFINAL, BTYPE 01: fixed codes
+    FixedLiteral(s, 'q');
+    FixedLiteral(s, 'r');
+    s.Code(kFixedLength257, 7)      // length 3
+        .Code(distance - 1, 5)      // distance symbols 0..3 are distances 1..4
+        .Code(kFixedEndOfBlock, 7);
+    return s.Finish();
+}
+
 struct SStreamCase {
     char const* name;
     std::function<Bytes()> make;
@@ -256,27 +269,12 @@ std::vector<SStreamCase> const& StreamCases()
               return s.Finish();
           },
           EVariant::Deflate, EError::None, std::string(259, 'x') },
-        { "DistanceToTheFirstByte", [] {
-              CBitStream s;
-              s.Bits(1, 1).Bits(1, 2);
-              FixedLiteral(s, 'q');
-              FixedLiteral(s, 'r');
-              s.Code(kFixedLength257, 7).Code(1, 5).Code(kFixedEndOfBlock, 7); // length 3, distance 2
-              return s.Finish();
-          },
-          EVariant::Deflate64, EError::None, "qrqrq" },
-        { "DistanceBeforeTheFirstByte", [] {
-              CBitStream s;
-              s.Bits(1, 1).Bits(1, 2);
-              FixedLiteral(s, 'q');
-              FixedLiteral(s, 'r');
-              s.Code(kFixedLength257, 7).Code(2, 5).Code(kFixedEndOfBlock, 7); // length 3, distance 3
-              return s.Finish();
-          },
-          EVariant::Deflate64, EError::DistanceTooFar, "" },
+        { "DistanceToTheFirstByte", [] { return TwoLiteralsAndAMatch(2); }, EVariant::Deflate64, EError::None, "qrqrq" },
+        { "DistanceBeforeTheFirstByte", [] { return TwoLiteralsAndAMatch(3); }, EVariant::Deflate64,
+          EError::DistanceTooFar, "" },
         { "NoDistanceCodeButADistance", [] {
-              // Literal/length code: 'A' and 257 one bit each... and end of block:
-              // 'A' 1 bit, 256 and 257 two bits; no distance code at all.
+              // 'A' one bit, end of block and length 3 (257) two bits each, no
+              // distance code at all; the data is 'A', a match, 'A', end.
               return DynamicStream(258, { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 18, 2 } },
                                    { { 18, 54 }, { 1, 0 }, { 18, 127 }, { 18, 41 }, { 2, 0 }, { 2, 0 }, { 0, 0 } },
                                    [](CBitStream& s) { s.Code(0, 1).Code(3, 2).Code(0, 1).Code(2, 2); });

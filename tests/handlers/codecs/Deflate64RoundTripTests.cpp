@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 using namespace Deflate64;
 using namespace Deflate64Test;
@@ -141,20 +142,32 @@ TEST(Deflate64RoundTrip, HigherLevelsCompressBetter)
     EXPECT_LT(best.size(), fast.size());
 }
 
+// One Encode() call.
+struct SEncodeCall {
+    EStatus status;
+    std::size_t used;
+    std::size_t produced;
+};
+SEncodeCall EncodeOnce(CDeflate64Encoder& encoder, std::span<const std::uint8_t> in, std::span<std::uint8_t> out, EFlush flush)
+{
+    SEncodeCall call { EStatus::DataError, 1, 1 };
+    call.status = encoder.Encode(in.data(), in.size(), &call.used, out.data(), out.size(), &call.produced, flush);
+    return call;
+}
+
 TEST(Deflate64RoundTrip, ResetStartsAFreshIdenticalStream)
 {
     Bytes const first = Mixed(150000, 51);
     Bytes const second = Text(90000, 52);
-    CDeflate64Encoder reused(6);
     auto encode = [](CDeflate64Encoder& encoder, Bytes const& input) {
         Bytes out(input.size() + 1024);
-        std::size_t used = 0, produced = 0;
-        EStatus const status = encoder.Encode(input.data(), input.size(), &used, out.data(), out.size(), &produced, EFlush::Finish);
-        EXPECT_EQ(status, EStatus::StreamEnd);
-        EXPECT_EQ(used, input.size());
-        out.resize(produced);
+        SEncodeCall const call = EncodeOnce(encoder, input, out, EFlush::Finish);
+        EXPECT_EQ(call.status, EStatus::StreamEnd);
+        EXPECT_EQ(call.used, input.size());
+        out.resize(call.produced);
         return out;
     };
+    CDeflate64Encoder reused(6);
     encode(reused, first);
     reused.Reset();
     Bytes const again = encode(reused, second);
@@ -167,14 +180,11 @@ TEST(Deflate64RoundTrip, CallsAfterTheEndChangeNothing)
     Bytes const input = Text(5000, 61);
     CDeflate64Encoder encoder(6);
     Bytes out(10000);
-    std::size_t used = 0, produced = 0;
-    ASSERT_EQ(encoder.Encode(input.data(), input.size(), &used, out.data(), out.size(), &produced, EFlush::Finish),
-              EStatus::StreamEnd);
-    std::size_t moreUsed = 1, moreProduced = 1;
-    EXPECT_EQ(encoder.Encode(input.data(), input.size(), &moreUsed, out.data(), out.size(), &moreProduced, EFlush::Finish),
-              EStatus::StreamEnd);
-    EXPECT_EQ(moreUsed, 0u);
-    EXPECT_EQ(moreProduced, 0u);
+    ASSERT_EQ(EncodeOnce(encoder, input, out, EFlush::Finish).status, EStatus::StreamEnd);
+    SEncodeCall const again = EncodeOnce(encoder, input, out, EFlush::Finish);
+    EXPECT_EQ(again.status, EStatus::StreamEnd);
+    EXPECT_EQ(again.used, 0u);
+    EXPECT_EQ(again.produced, 0u);
 }
 
 TEST(Deflate64RoundTrip, EncoderWaitsForInputUntilFinish)
@@ -182,15 +192,12 @@ TEST(Deflate64RoundTrip, EncoderWaitsForInputUntilFinish)
     Bytes const input = Text(1000, 71);
     CDeflate64Encoder encoder(6);
     Bytes out(4096);
-    std::size_t used = 0, produced = 0;
-    EXPECT_EQ(encoder.Encode(input.data(), input.size(), &used, out.data(), out.size(), &produced, EFlush::None),
-              EStatus::NeedInput);
-    EXPECT_EQ(used, input.size());
-    std::size_t finishUsed = 0, finishProduced = 0;
-    ASSERT_EQ(encoder.Encode(nullptr, 0, &finishUsed, out.data() + produced, out.size() - produced, &finishProduced,
-                             EFlush::Finish),
-              EStatus::StreamEnd);
-    out.resize(produced + finishProduced);
+    SEncodeCall const first = EncodeOnce(encoder, input, out, EFlush::None);
+    EXPECT_EQ(first.status, EStatus::NeedInput);
+    EXPECT_EQ(first.used, input.size());
+    SEncodeCall const finish = EncodeOnce(encoder, {}, std::span(out).subspan(first.produced), EFlush::Finish);
+    ASSERT_EQ(finish.status, EStatus::StreamEnd);
+    out.resize(first.produced + finish.produced);
     Bytes decoded;
     ASSERT_EQ(CDeflate64Decoder::DecodeAll(out, decoded, input.size(), EVariant::Deflate64), EError::None);
     EXPECT_TRUE(decoded == input);
