@@ -63,12 +63,22 @@ void CZipExtractor::WaitForWorkers()
     }
 }
 
-CZipBuffer CZipExtractor::TakeBuffer()
+CZipBuffer CZipExtractor::TakeBuffer(std::size_t size)
 {
     if (m_spareBuffers.empty())
         return {};
-    CZipBuffer buffer = std::move(m_spareBuffers.back());
-    m_spareBuffers.pop_back();
+    // The smallest spare that holds `size`, else the largest one.
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < m_spareBuffers.size(); ++i) {
+        std::size_t const capacity = m_spareBuffers[i].capacity();
+        std::size_t const bestCapacity = m_spareBuffers[best].capacity();
+        bool const fits = capacity >= size;
+        bool const bestFits = bestCapacity >= size;
+        if ((fits && (!bestFits || capacity < bestCapacity)) || (!fits && !bestFits && capacity > bestCapacity))
+            best = i;
+    }
+    CZipBuffer buffer = std::move(m_spareBuffers[best]);
+    m_spareBuffers.erase(m_spareBuffers.begin() + static_cast<std::ptrdiff_t>(best));
     m_spareBytes -= buffer.capacity();
     return buffer;
 }
@@ -225,8 +235,9 @@ HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
                 result = DeliverFront();
             if (result != S_OK)
                 break;
-            job->stored = TakeBuffer();
-            job->decoded = TakeBuffer();
+            job->stored = TakeBuffer(static_cast<std::size_t>(job->item->packSize));
+            if (!m_testMode)
+                job->decoded = TakeBuffer(static_cast<std::size_t>(job->item->unpackSize) + 1);
             job->stored.resize(static_cast<std::size_t>(job->item->packSize));
             std::size_t got = 0;
             result = m_input.ReadAt(job->dataStart, job->stored.data(), job->stored.size(), &got);

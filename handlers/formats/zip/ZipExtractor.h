@@ -38,7 +38,7 @@ private:
     HRESULT ExtractStreaming(CJob& job);
     HRESULT AddProgress(UInt64 bytes);
     void WaitForWorkers();
-    CZipBuffer TakeBuffer();
+    CZipBuffer TakeBuffer(std::size_t size);
     void ReturnBuffer(CZipBuffer& buffer);
 
     CZipArchive const& m_archive;
