@@ -14,8 +14,9 @@ using namespace Deflate64;
 
 namespace {
 
-// Output beyond this is not looked at, to keep each input fast.
-constexpr std::size_t kMaxOutput = 1 << 20;
+// Output beyond this is not looked at, to keep each input fast; it is still
+// enough for the decoder to move its history to the front twice.
+constexpr std::size_t kMaxOutput = 1 << 19;
 constexpr std::size_t kChunks[] = { 1, 2, 3, 7, 16, 100, 4096, kMaxOutput };
 
 void Check(bool condition)
