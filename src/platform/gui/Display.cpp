@@ -4,6 +4,7 @@
 #include "platform/gui/DisplayBackend.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/SystemMessages.h"
+#include "platform/gui/UserConstants.h"
 #include "platform/gui/WindowManager.h"
 
 #include <algorithm>
@@ -71,11 +72,14 @@ void CDisplay::Configure(int width, int height, int dpi)
         m_dpi.store(dpi);
         m_screen.Resize(width, height);
     }
-    // Windows that fill the application area follow it, each on its thread.
+    // Windows that fill the application area follow it, each on its thread,
+    // and every top-level window hears that the screen changed.
     for (auto& top : manager.TopLevel()) {
-        CQueuedMessage entry;
-        entry.m_msg = MSG { top->m_handle, kMsgScreenChanged, 0, 0, 0, {} };
-        top->m_queue->m_posted.push_back(entry);
+        for (UINT message : { kMsgScreenChanged, static_cast<UINT>(WM_SETTINGCHANGE) }) {
+            CQueuedMessage entry;
+            entry.m_msg = MSG { top->m_handle, message, 0, 0, 0, {} };
+            top->m_queue->m_posted.push_back(entry);
+        }
         manager.Wake(*top->m_queue, lock);
     }
     manager.InvalidateEverything(lock);

@@ -171,6 +171,15 @@ void CloseDisplay()
     g_open = false;
 }
 
+bool ResizeScreen(int width, int height)
+{
+    if (width < kMinScreenSide || height < kMinScreenSide || width > kMaxScreenSide || height > kMaxScreenSide)
+        return false;
+    CDisplay& display = CDisplay::Instance();
+    display.Configure(width, height, display.Dpi());
+    return true;
+}
+
 const char* DisplayBackendName()
 {
     auto backend = CDisplay::Instance().Backend();

@@ -38,6 +38,10 @@ bool OpenDisplay(const CDisplayOptions& options, std::string& error);
 // the backend, so that the display can be opened afresh.
 void CloseDisplay();
 const char* DisplayBackendName();
+// Gives the screen a new size at the same resolution (the desktop window was
+// resized, or a test turns the device): windows that fill the application
+// area follow, and every top-level window gets WM_SETTINGCHANGE.
+bool ResizeScreen(int width, int height);
 
 // --- Input injection -------------------------------------------------------------
 void InjectPointerDown(int x, int y);

@@ -3,6 +3,7 @@
 
 #include "platform/gui/Display.h"
 #include "platform/gui/InputRouter.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/WinUser.h"
 
 #include <SDL.h>
@@ -232,6 +233,7 @@ void CSdlBackend::Run(int width, int height)
         m_startState.store(-1);
         return;
     }
+    SDL_SetWindowMinimumSize(window, 120, 120);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     SDL_StartTextInput();
     m_startState.store(1);
@@ -257,9 +259,10 @@ void CSdlBackend::Run(int width, int height)
             }
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && event.window.data1 > 0 && event.window.data2 > 0) {
+                    if (!ResizeScreen(event.window.data1, event.window.data2))
+                        break;
                     width = event.window.data1;
                     height = event.window.data2;
-                    display.Configure(width, height, display.Dpi());
                     if (texture)
                         SDL_DestroyTexture(texture);
                     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,

@@ -3,6 +3,7 @@
 
 #include "platform/gui/Display.h"
 #include "platform/gui/GdiObject.h"
+#include "platform/gui/SavedDc.h"
 #include "platform/gui/WinGdi.h"
 #include "platform/gui/WinUser.h"
 
@@ -44,7 +45,7 @@ int CSystemTheme::Scale(int n) { return CDisplay::Instance().Scale(n); }
 
 void CSystemTheme::DrawButton(HDC hdc, const RECT& rect, LPCWSTR text, ButtonState state)
 {
-    int saved = SaveDC(hdc);
+    CSavedDc saved(hdc);
     bool pressed = state == ButtonState::Pressed;
     COLORREF face = GetSysColor(pressed ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
     COLORREF ink = GetSysColor(pressed ? COLOR_HIGHLIGHTTEXT : (state == ButtonState::Disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
@@ -63,5 +64,4 @@ void CSystemTheme::DrawButton(HDC hdc, const RECT& rect, LPCWSTR text, ButtonSta
     DrawText(hdc, text, -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     DeleteObject(faceBrush);
     DeleteObject(frameBrush);
-    RestoreDC(hdc, saved);
 }

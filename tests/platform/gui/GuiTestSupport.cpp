@@ -48,14 +48,30 @@ bool CGuiTest::PumpUntil(const std::function<bool()>& condition, int maxSteps)
 
 CRecorder::CRecorder() = default;
 
-HWND CRecorder::Create(DWORD style, RECT rect, HWND parent, DWORD exStyle, LPCWSTR title, UINT_PTR id)
+namespace {
+
+void RegisterRecorderClass()
 {
     WNDCLASS windowClass {};
-    windowClass.lpfnWndProc = Proc;
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpfnWndProc = CRecorder::Proc;
+    windowClass.lpszClassName = CRecorder::kClassName;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
     // Registered once per display; a second registration fails harmlessly.
     RegisterClass(&windowClass);
+}
+
+}
+
+HWND CRecorder::CreateDefaultSize(DWORD style, LPCWSTR title)
+{
+    RegisterRecorderClass();
+    return CreateWindowEx(0, kClassName, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                          nullptr, nullptr, nullptr, this);
+}
+
+HWND CRecorder::Create(DWORD style, RECT rect, HWND parent, DWORD exStyle, LPCWSTR title, UINT_PTR id)
+{
+    RegisterRecorderClass();
     return CreateWindowEx(exStyle, kClassName, title, style, rect.left, rect.top, rect.right - rect.left,
                           rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(id), nullptr, this);
 }

@@ -22,6 +22,8 @@ public:
     CRecorder();
     HWND Create(DWORD style, RECT rect, HWND parent = nullptr, DWORD exStyle = 0, LPCWSTR title = L"",
                 UINT_PTR id = 0);
+    // A top-level window of the default size (CW_USEDEFAULT).
+    HWND CreateDefaultSize(DWORD style, LPCWSTR title);
     // Messages recorded so far (for one window, or all), optionally only
     // those in the list.
     std::vector<UINT> Messages(HWND hwnd = nullptr, const std::vector<UINT>& only = {}) const;

@@ -272,3 +272,33 @@ TEST_F(InputTest, CursorIsAStateTheDisplayShows)
     EXPECT_EQ(GetCursor(), wait);
     EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
 }
+
+TEST_F(InputTest, WindowsAndTheChromeFollowAResizedScreen)
+{
+    // A main window of the default size with its soft-key bar, as programs make.
+    HWND hwnd = m_recorder.CreateDefaultSize(WS_VISIBLE, L"Main");
+    ASSERT_NE(hwnd, nullptr);
+    SOFTKEYINFO left { L"向上", 32772, nullptr };
+    HWND bar = CreateSoftKeyBar(hwnd, &left, nullptr);
+    Pump();
+    m_recorder.Clear();
+    LPARAM size = 0;
+    m_recorder.SetHandler([&](HWND target, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (target == hwnd && message == WM_SIZE)
+            size = lParam;
+        return std::nullopt;
+    });
+    ASSERT_TRUE(ResizeScreen(640, 480)); // the device turned on its side
+    EXPECT_FALSE(ResizeScreen(20, 20));
+    Pump();
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect, (RECT { 0, 26, 640, 480 }));
+    EXPECT_EQ(size, MAKELPARAM(640, 454));
+    EXPECT_EQ(m_recorder.Count(WM_SETTINGCHANGE, hwnd), 1);
+    GetWindowRect(bar, &rect);
+    EXPECT_EQ(rect, (RECT { 0, 480 - 26, 640, 480 }));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(ScreenColor(630, 3), GetSysColor(COLOR_ACTIVECAPTION)); // the title strip spans the new width
+    EXPECT_EQ(ScreenColor(630, 460), GetSysColor(COLOR_MENUBAR));     // and so does the soft-key bar
+}

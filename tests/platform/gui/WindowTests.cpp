@@ -71,9 +71,7 @@ TEST_F(WindowTest, UnknownClassAndMissingParentFail)
 
 TEST_F(WindowTest, DefaultSizeFillsTheApplicationArea)
 {
-    DestroyWindow(m_recorder.Create(0, RECT { 0, 0, 1, 1 })); // registers the class
-    HWND hwnd = CreateWindowEx(0, L"TestRecorder", L"", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                          nullptr, nullptr, nullptr, &m_recorder);
+    HWND hwnd = m_recorder.CreateDefaultSize(0, L"");
     RECT rect;
     GetWindowRect(hwnd, &rect);
     // The title strip takes the top 26 pixels at 96 dpi.

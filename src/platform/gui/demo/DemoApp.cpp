@@ -4,6 +4,7 @@
 #include "platform/gui/AygShell.h"
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/Resources.h"
+#include "platform/gui/SavedDc.h"
 #include "platform/gui/WinGdi.h"
 
 #include <cwchar>
@@ -291,9 +292,15 @@ void CDemoApp::Paint()
 {
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(m_window, &paint);
+    PaintContent(hdc);
+    EndPaint(m_window, &paint);
+}
+
+void CDemoApp::PaintContent(HDC hdc)
+{
+    CSavedDc saved(hdc);
     RECT client;
     GetClientRect(m_window, &client);
-    int saved = SaveDC(hdc);
     SetBkMode(hdc, TRANSPARENT);
     int margin = Scale(8);
 
@@ -335,6 +342,4 @@ void CDemoApp::Paint()
         line += L"   Answer " + std::to_wstring(m_lastAnswer);
     SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
     DrawText(hdc, line.c_str(), -1, &status, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    RestoreDC(hdc, saved);
-    EndPaint(m_window, &paint);
 }

@@ -42,6 +42,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    void PaintContent(HDC hdc);
     void PaintTabs(HDC hdc, int panelTop, int top);
     void OnCommand(UINT id);
     void OnInitMenuPopup(HMENU menu);
