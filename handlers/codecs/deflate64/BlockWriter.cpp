@@ -11,13 +11,14 @@ namespace {
 // length and at the distance boundaries.
 constexpr bool LengthSymbolsAgree()
 {
-    for (std::uint32_t length = kMinMatch; length <= 258; ++length) {
+    for (std::uint32_t length = kMinMatch; length < kDeflateMaxMatch; ++length) {
         unsigned const index = LengthSymbolIndex(length);
         if (index >= kNumLengthSymbols - 1 || length < kLengthBase[index]
             || length - kLengthBase[index] >= (1u << kLengthExtraBits[index]))
             return false;
     }
-    return LengthSymbolIndex(259) == kNumLengthSymbols - 1 && LengthSymbolIndex(kMaxMatch) == kNumLengthSymbols - 1;
+    return LengthSymbolIndex(257) == kNumLengthSymbols - 2 && LengthSymbolIndex(258) == kNumLengthSymbols - 1
+        && LengthSymbolIndex(kMaxMatch) == kNumLengthSymbols - 1;
 }
 constexpr bool DistanceSymbolsAgree()
 {

@@ -114,10 +114,11 @@ inline constexpr unsigned FixedLitLenCodeBits(unsigned symbol)
 inline constexpr unsigned kFixedDistanceCodeBits = 5;
 
 // Index 0..28 of the length symbol (257..285) that codes a match length of
-// 3..65538 in Deflate64; lengths of 259 and more take symbol 285.
+// 3..65538 in Deflate64. RFC 1951 gives symbol 284 the lengths 227..257 only,
+// although its extra bits could say 258; so 258 and up take symbol 285.
 inline constexpr unsigned LengthSymbolIndex(std::uint32_t length)
 {
-    if (length > 258)
+    if (length >= kDeflateMaxMatch)
         return kNumLengthSymbols - 1;
     std::uint32_t const offset = length - kMinMatch;
     if (offset < 8)

@@ -203,4 +203,26 @@ TEST(Deflate64RoundTrip, EncoderWaitsForInputUntilFinish)
     EXPECT_TRUE(decoded == input);
 }
 
+
+// RFC 1951 gives length symbol 284 the lengths 227..257; a match of 258 must
+// not lean on its unused extra-bit value 31 but take Deflate64's symbol 285.
+TEST(Deflate64RoundTrip, MatchOf258UsesTheLongLengthSymbol)
+{
+    Bytes const input(259, 'a'); // a literal, then 258 bytes at distance 1
+    CBitStream expected;
+    expected.Bits(1, 1)          // BFINAL
+        .Bits(1, 2)              // BTYPE 01: fixed codes, the smallest here
+        .Code(0x30 + 'a', 8)     // literal 'a'
+        .Code(0xC5, 8)           // length symbol 285
+        .Bits(255, 16)           // length 3 + 255 = 258
+        .Code(0, 5)              // distance symbol 0: distance 1
+        .Code(0, 7);             // end of block
+    Bytes const expectedStream = expected.Finish();
+    for (int level : { 1, 6, 9 }) {
+        Bytes stream;
+        ASSERT_TRUE(CDeflate64Encoder::EncodeAll(input, stream, level));
+        EXPECT_TRUE(stream == expectedStream) << "level " << level;
+    }
+}
+
 }
