@@ -6,8 +6,8 @@
 // level rises. Matches run up to 65538 bytes, which Deflate64's length code 285
 // allows, so long runs cost a few bits per 64 KiB. Blocks end where the symbol
 // statistics change (see CBlockSplitter) and are written as the smallest of
-// dynamic Huffman, fixed Huffman or stored. Memory is fixed at construction (about 1.3 MiB) and
-// independent of the stream size.
+// dynamic Huffman, fixed Huffman or stored. Memory is fixed at construction
+// (about 1.3 MiB) and independent of the stream size.
 #pragma once
 
 #include "handlers/codecs/deflate64/BitWriter.h"
