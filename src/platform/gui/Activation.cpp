@@ -35,11 +35,9 @@ HWND SetActiveWindow(HWND hwnd)
             if (manager.m_foreground == old)
                 SetForegroundLocked(nullptr, lock);
         } else {
-            auto node = manager.FindLive(hwnd, lock);
-            if (!node) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            auto node = manager.FindOrFail(hwnd, lock);
+            if (!node)
                 return nullptr;
-            }
             CWindowNode* root = manager.Root(*node);
             if (root->m_queue != queue) {
                 SetLastError(kErrorWindowOfOtherThread);
@@ -86,11 +84,9 @@ BOOL SetForegroundWindow(HWND hwnd)
     auto& manager = CWindowManager::Instance();
     {
         auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(hwnd, lock);
+        if (!node)
             return FALSE;
-        }
         CWindowNode* root = manager.Root(*node);
         if (root->m_queue != manager.CurrentQueue(lock)) {
             SetForegroundLocked(root->m_handle, lock);
@@ -162,11 +158,9 @@ HWND SetFocus(HWND hwnd)
         HWND root = nullptr;
         {
             auto lock = manager.Lock();
-            auto node = manager.FindLive(hwnd, lock);
-            if (!node) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            auto node = manager.FindOrFail(hwnd, lock);
+            if (!node)
                 return nullptr;
-            }
             auto queue = manager.CurrentQueue(lock);
             if (node->m_queue != queue) {
                 SetLastError(kErrorWindowOfOtherThread);
@@ -214,11 +208,9 @@ HWND SetCapture(HWND hwnd)
     bool oldIsOurs;
     {
         auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(hwnd, lock);
+        if (!node)
             return nullptr;
-        }
         old = manager.m_capture;
         auto oldNode = manager.FindLive(old, lock);
         oldIsOurs = oldNode && oldNode->m_queue == manager.CurrentQueue(lock);

@@ -62,6 +62,20 @@ void CInputRouter::PostPointer(CWindowNode& target, UINT message, POINT screen, 
               lock);
 }
 
+CWindowNode* CInputRouter::PointerTarget(POINT point, const WindowLock& lock)
+{
+    auto& manager = CWindowManager::Instance();
+    CWindowNode* target = nullptr;
+    if (auto capture = manager.FindLive(manager.m_capture, lock))
+        target = capture.get();
+    else
+        target = manager.WindowFromPoint(point, true);
+    // A disabled window (the owner of a modal dialog, say) takes no input.
+    if (!target || !manager.IsEnabled(*manager.Root(*target)) || !manager.IsEnabled(*target))
+        return nullptr;
+    return target;
+}
+
 void CInputRouter::PointerDown(POINT point, Press press)
 {
     auto& manager = CWindowManager::Instance();
@@ -74,15 +88,8 @@ void CInputRouter::PointerDown(POINT point, Press press)
         m_pressOnChrome = true;
         return;
     }
-    CWindowNode* target = nullptr;
-    if (auto capture = manager.FindLive(manager.m_capture, lock))
-        target = capture.get();
-    else
-        target = manager.WindowFromPoint(point, true);
-    // A disabled window (the owner of a modal dialog, say) takes no input.
-    if (!target || !manager.IsEnabled(*manager.Root(*target)) || !manager.IsEnabled(*target))
-        return;
-    PostPointer(*target, WM_LBUTTONDOWN, point, press == Press::Hold ? kExtraInfoHold : 0, lock);
+    if (CWindowNode* target = PointerTarget(point, lock))
+        PostPointer(*target, WM_LBUTTONDOWN, point, press == Press::Hold ? kExtraInfoHold : 0, lock);
 }
 
 void CInputRouter::PointerMove(POINT point)
@@ -92,14 +99,8 @@ void CInputRouter::PointerMove(POINT point)
     manager.m_pointer = point;
     if (m_pressOnChrome)
         return;
-    CWindowNode* target = nullptr;
-    if (auto capture = manager.FindLive(manager.m_capture, lock))
-        target = capture.get();
-    else
-        target = manager.WindowFromPoint(point, true);
-    if (!target || !manager.IsEnabled(*manager.Root(*target)) || !manager.IsEnabled(*target))
-        return;
-    PostPointer(*target, WM_MOUSEMOVE, point, 0, lock);
+    if (CWindowNode* target = PointerTarget(point, lock))
+        PostPointer(*target, WM_MOUSEMOVE, point, 0, lock);
 }
 
 void CInputRouter::PointerUp(POINT point)
@@ -114,14 +115,8 @@ void CInputRouter::PointerUp(POINT point)
         CChrome::Instance().Tap(point, lock);
         return;
     }
-    CWindowNode* target = nullptr;
-    if (auto capture = manager.FindLive(manager.m_capture, lock))
-        target = capture.get();
-    else
-        target = manager.WindowFromPoint(point, true);
-    if (!target || !manager.IsEnabled(*manager.Root(*target)) || !manager.IsEnabled(*target))
-        return;
-    PostPointer(*target, WM_LBUTTONUP, point, 0, lock);
+    if (CWindowNode* target = PointerTarget(point, lock))
+        PostPointer(*target, WM_LBUTTONUP, point, 0, lock);
 }
 
 CWindowNode* CInputRouter::KeyboardTarget(const WindowLock& lock)

@@ -31,6 +31,8 @@ private:
     void PostInput(CWindowNode& target, UINT message, WPARAM wParam, LPARAM lParam, LPARAM extraInfo,
                    const WindowLock& lock);
     void PostPointer(CWindowNode& target, UINT message, POINT screen, LPARAM extraInfo, const WindowLock& lock);
+    // The window with the capture, or the enabled window under the point.
+    CWindowNode* PointerTarget(POINT point, const WindowLock& lock);
     CWindowNode* KeyboardTarget(const WindowLock& lock);
     WPARAM PointerKeyFlags(const WindowLock& lock) const;
 

@@ -44,6 +44,30 @@ bool DeliverOneInbound(CWindowManager& manager, CThreadQueue& queue, WindowLock&
     return true;
 }
 
+// The earliest due time of the queue's timers (UINT64_MAX without timers).
+std::uint64_t NextTimerDue(const CThreadQueue& queue)
+{
+    std::uint64_t next = UINT64_MAX;
+    for (const CTimer& timer : queue.m_timers)
+        next = std::min(next, timer.m_due);
+    return next;
+}
+
+// Waits, marked idle, until something arrives or the clock reaches the
+// deadline (UINT64_MAX: none). On the manual clock only a wake-up ends the
+// wait: advancing the clock wakes every queue. Lock held on entry and exit.
+void SleepIdle(CWindowManager& manager, CThreadQueue& queue, WindowLock& lock, std::uint64_t deadlineMs)
+{
+    queue.m_idle = true;
+    manager.NotifyIdleChanged();
+    std::uint64_t now = CGuiClock::NowMs();
+    if (deadlineMs == UINT64_MAX || CGuiClock::IsManual())
+        queue.m_wake.wait(lock);
+    else if (deadlineMs > now)
+        queue.m_wake.wait_for(lock, std::chrono::milliseconds(deadlineMs - now));
+    queue.m_idle = false;
+}
+
 bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax)
 {
     if (filter == reinterpret_cast<HWND>(-1)) {
@@ -155,16 +179,7 @@ int Retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT remove,
         if (mode == Retrieval::Peek)
             return 0;
 
-        queue->m_idle = true;
-        manager.NotifyIdleChanged();
-        std::uint64_t next = UINT64_MAX;
-        for (const CTimer& timer : queue->m_timers)
-            next = std::min(next, timer.m_due);
-        if (next == UINT64_MAX || CGuiClock::IsManual())
-            queue->m_wake.wait(lock);
-        else
-            queue->m_wake.wait_for(lock, std::chrono::milliseconds(next > now ? next - now : 0));
-        queue->m_idle = false;
+        SleepIdle(manager, *queue, lock, NextTimerDue(*queue));
     }
 }
 
@@ -234,11 +249,9 @@ BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return FALSE;
-    }
     if (node->m_queue == manager.CurrentQueue(lock)) {
         lock.unlock();
         CallProcedure(node, message, wParam, lParam);
@@ -344,17 +357,7 @@ BOOL WaitMessage()
             continue;
         if (manager.HasWork(*queue, lock))
             return TRUE;
-        queue->m_idle = true;
-        manager.NotifyIdleChanged();
-        std::uint64_t next = UINT64_MAX;
-        for (const CTimer& timer : queue->m_timers)
-            next = std::min(next, timer.m_due);
-        std::uint64_t now = CGuiClock::NowMs();
-        if (next == UINT64_MAX || CGuiClock::IsManual())
-            queue->m_wake.wait(lock);
-        else
-            queue->m_wake.wait_for(lock, std::chrono::milliseconds(next > now ? next - now : 0));
-        queue->m_idle = false;
+        SleepIdle(manager, *queue, lock, NextTimerDue(*queue));
     }
 }
 
@@ -469,11 +472,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure)
     auto lock = manager.Lock();
     auto queue = manager.CurrentQueue(lock);
     if (hwnd) {
-        auto node = manager.FindLive(hwnd, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(hwnd, lock);
+        if (!node)
             return 0;
-        }
         if (node->m_queue != queue) {
             SetLastError(ERROR_ACCESS_DENIED);
             return 0;
@@ -523,15 +524,8 @@ void WaitForInputUntil(std::uint64_t deadlineMs)
     for (;;) {
         if (DeliverOneInbound(manager, *queue, lock))
             continue;
-        std::uint64_t now = CGuiClock::NowMs();
-        if (!queue->m_input.empty() || now >= deadlineMs)
+        if (!queue->m_input.empty() || CGuiClock::NowMs() >= deadlineMs)
             return;
-        queue->m_idle = true;
-        manager.NotifyIdleChanged();
-        if (CGuiClock::IsManual())
-            queue->m_wake.wait(lock);
-        else
-            queue->m_wake.wait_for(lock, std::chrono::milliseconds(deadlineMs - now));
-        queue->m_idle = false;
+        SleepIdle(manager, *queue, lock, deadlineMs);
     }
 }

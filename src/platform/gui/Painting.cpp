@@ -39,11 +39,9 @@ bool ChangeUpdate(HWND hwnd, const CRegion* region, bool invalidate, bool erase)
             manager.InvalidateEverything(lock);
         return true;
     }
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return false;
-    }
     CRegion area = region ? *region : CRegion(ClientBounds(*node));
     if (invalidate) {
         manager.Invalidate(*node, area, erase, lock);
@@ -235,11 +233,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     HDC hdc;
     {
         auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(hwnd, lock);
+        if (!node)
             return nullptr;
-        }
         update = node->m_update;
         erase = node->m_erasePending;
         node->m_update = CRegion();
@@ -276,11 +272,9 @@ HDC GetDC(HWND hwnd)
     }
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return nullptr;
-    }
     return CreateScreenDC(hwnd, manager.ClientOrigin(*node), manager.VisibleRegion(*node, CWindowManager::Area::Client));
 }
 
@@ -290,11 +284,9 @@ HDC GetWindowDC(HWND hwnd)
         return GetDC(nullptr);
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return nullptr;
-    }
     CRegion area = manager.VisibleRegion(*node, CWindowManager::Area::Window);
     return CreateScreenDC(hwnd, manager.WindowOrigin(*node), area);
 }

@@ -233,34 +233,37 @@ HWND GetSoftKeyBar(HWND owner)
     return nullptr;
 }
 
-BOOL SetSoftKey(HWND hwnd, int index, const SOFTKEYINFO* key)
+namespace {
+
+// Runs a change on key 0 or 1 of a bar and repaints the bar.
+template<typename Change>
+BOOL ChangeKey(HWND hwnd, int index, Change change)
 {
     CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
-    if (!bar || index < 0 || index > 1 || !key)
+    if (!bar || index < 0 || index > 1)
         return FALSE;
-    AssignKey(bar->m_keys[static_cast<std::size_t>(index)], key);
+    change(bar->m_keys[static_cast<std::size_t>(index)]);
     InvalidateRect(hwnd, nullptr, FALSE);
     return TRUE;
+}
+
+}
+
+BOOL SetSoftKey(HWND hwnd, int index, const SOFTKEYINFO* key)
+{
+    if (!key)
+        return FALSE;
+    return ChangeKey(hwnd, index, [&](CSoftKeyBar::Key& target) { AssignKey(target, key); });
 }
 
 BOOL SetSoftKeyText(HWND hwnd, int index, LPCWSTR text)
 {
-    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
-    if (!bar || index < 0 || index > 1)
-        return FALSE;
-    bar->m_keys[static_cast<std::size_t>(index)].m_text = text ? text : L"";
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return TRUE;
+    return ChangeKey(hwnd, index, [&](CSoftKeyBar::Key& target) { target.m_text = text ? text : L""; });
 }
 
 BOOL EnableSoftKey(HWND hwnd, int index, BOOL enable)
 {
-    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
-    if (!bar || index < 0 || index > 1)
-        return FALSE;
-    bar->m_keys[static_cast<std::size_t>(index)].m_enabled = enable != FALSE;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return TRUE;
+    return ChangeKey(hwnd, index, [&](CSoftKeyBar::Key& target) { target.m_enabled = enable != FALSE; });
 }
 
 HMENU GetSoftKeyMenu(HWND hwnd, int index)

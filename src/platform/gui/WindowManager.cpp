@@ -4,6 +4,8 @@
 // files.
 #include "platform/gui/WindowManager.h"
 
+#include "platform/base/LastError.h"
+#include "platform/base/Win32Errors.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/GuiClock.h"
 #include "platform/gui/HandleTable.h"
@@ -218,6 +220,14 @@ NodePtr CWindowManager::FindLive(HWND hwnd, const WindowLock& lock) const
     auto node = Find(hwnd, lock);
     if (!node || node->m_state == CWindowNode::State::Destroyed)
         return nullptr;
+    return node;
+}
+
+NodePtr CWindowManager::FindOrFail(HWND hwnd, const WindowLock& lock) const
+{
+    auto node = FindLive(hwnd, lock);
+    if (!node)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return node;
 }
 

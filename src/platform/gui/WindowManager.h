@@ -56,6 +56,8 @@ public:
     NodePtr Find(HWND hwnd, const WindowLock& lock) const;
     // A window that exists and is not yet destroyed.
     NodePtr FindLive(HWND hwnd, const WindowLock& lock) const;
+    // The same, setting ERROR_INVALID_WINDOW_HANDLE when there is none.
+    NodePtr FindOrFail(HWND hwnd, const WindowLock& lock) const;
     NodePtr AddNode(const WindowLock& lock);
     void RemoveNode(CWindowNode& node, const WindowLock& lock);
     std::vector<NodePtr>& Siblings(CWindowNode& node);

@@ -151,11 +151,9 @@ BOOL ShowWindow(HWND hwnd, int command)
     bool wasVisible;
     {
         auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(hwnd, lock);
+        if (!node)
             return FALSE;
-        }
         wasVisible = (node->m_style & WS_VISIBLE) != 0;
     }
     bool show = command != SW_HIDE;
@@ -184,31 +182,35 @@ BOOL BringWindowToTop(HWND hwnd)
     return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-BOOL GetWindowRect(HWND hwnd, RECT* rect)
+namespace {
+
+// Answers a rectangle of a live window.
+BOOL ReadRect(HWND hwnd, RECT* rect, RECT (*read)(const CWindowManager&, const CWindowNode&))
 {
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node || !rect) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node || !rect)
         return FALSE;
-    }
-    *rect = manager.ScreenWindowRect(*node);
+    *rect = read(manager, *node);
     return TRUE;
+}
+
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    return ReadRect(hwnd, rect, [](const CWindowManager& manager, const CWindowNode& node) {
+        return manager.ScreenWindowRect(node);
+    });
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
-    auto& manager = CWindowManager::Instance();
-    auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node || !rect) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    *rect = RECT { 0, 0, node->m_clientRect.right - node->m_clientRect.left,
-                   node->m_clientRect.bottom - node->m_clientRect.top };
-    return TRUE;
+    return ReadRect(hwnd, rect, [](const CWindowManager&, const CWindowNode& node) {
+        return RECT { 0, 0, node.m_clientRect.right - node.m_clientRect.left,
+                      node.m_clientRect.bottom - node.m_clientRect.top };
+    });
 }
 
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
@@ -218,19 +220,15 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     POINT fromOrigin {};
     POINT toOrigin {};
     if (from) {
-        auto node = manager.FindLive(from, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(from, lock);
+        if (!node)
             return 0;
-        }
         fromOrigin = manager.ClientOrigin(*node);
     }
     if (to) {
-        auto node = manager.FindLive(to, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(to, lock);
+        if (!node)
             return 0;
-        }
         toOrigin = manager.ClientOrigin(*node);
     }
     int dx = fromOrigin.x - toOrigin.x;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 
 int GetWindowText(HWND hwnd, LPWSTR buffer, int bufferLength)
 {
@@ -82,6 +83,22 @@ bool WriteExtra(CWindowNode& node, int index, Value value)
     return true;
 }
 
+// Reads (and, given a value, replaces) a 32-bit value in the extra bytes.
+LONG ExchangeExtraLong(HWND hwnd, int index, std::optional<LONG> value)
+{
+    auto& manager = CWindowManager::Instance();
+    auto lock = manager.Lock();
+    auto node = manager.FindOrFail(hwnd, lock);
+    LONG old = 0;
+    if (!node)
+        return 0;
+    if (!ReadExtra(*node, index, old) || (value && !WriteExtra(*node, index, *value))) {
+        SetLastError(kErrorInvalidIndex);
+        return 0;
+    }
+    return old;
+}
+
 // Style changes are announced with WM_STYLECHANGING/WM_STYLECHANGED, whose
 // lParam points at the old and new values.
 struct StyleStruct {
@@ -125,11 +142,9 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return 0;
-    }
     switch (index) {
     case GWLP_WNDPROC:
         return reinterpret_cast<LONG_PTR>(node->m_procedure);
@@ -160,11 +175,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         return SetStyle(hwnd, index, static_cast<DWORD>(value));
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return 0;
-    }
     LONG_PTR old = 0;
     switch (index) {
     case GWLP_WNDPROC:
@@ -211,15 +224,8 @@ LONG GetWindowLong(HWND hwnd, int index)
         SetLastError(kErrorInvalidIndex);
         return 0;
     }
-    if (index >= 0) {
-        auto& manager = CWindowManager::Instance();
-        auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        LONG value = 0;
-        if (!node || !ReadExtra(*node, index, value))
-            SetLastError(node ? kErrorInvalidIndex : ERROR_INVALID_WINDOW_HANDLE);
-        return value;
-    }
+    if (index >= 0)
+        return ExchangeExtraLong(hwnd, index, std::nullopt);
     return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
 }
 
@@ -229,17 +235,8 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value)
         SetLastError(kErrorInvalidIndex);
         return 0;
     }
-    if (index >= 0) {
-        auto& manager = CWindowManager::Instance();
-        auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        LONG old = 0;
-        if (!node || !ReadExtra(*node, index, old) || !WriteExtra(*node, index, value)) {
-            SetLastError(node ? kErrorInvalidIndex : ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        return old;
-    }
+    if (index >= 0)
+        return ExchangeExtraLong(hwnd, index, value);
     if (index == GWL_STYLE || index == GWL_EXSTYLE)
         return static_cast<LONG>(SetStyle(hwnd, index, static_cast<DWORD>(value)));
     return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
@@ -260,11 +257,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     bool sameThread = false;
     {
         auto lock = manager.Lock();
-        auto node = manager.FindLive(hwnd, lock);
-        if (!node) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto node = manager.FindOrFail(hwnd, lock);
+        if (!node)
             return FALSE;
-        }
         wasDisabled = (node->m_style & WS_DISABLED) != 0;
         if (wasDisabled == !enable)
             return wasDisabled ? TRUE : FALSE;

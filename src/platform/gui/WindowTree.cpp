@@ -12,11 +12,9 @@ HWND GetParent(HWND hwnd)
 {
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return nullptr;
-    }
     if (node->m_parent)
         return node->m_parent->m_handle;
     // A top-level pop-up answers its owner, as on Windows.
@@ -27,11 +25,9 @@ HWND GetWindow(HWND hwnd, UINT relation)
 {
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    auto node = manager.FindLive(hwnd, lock);
-    if (!node) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto node = manager.FindOrFail(hwnd, lock);
+    if (!node)
         return nullptr;
-    }
     auto& siblings = manager.Siblings(*node);
     auto self = std::find(siblings.begin(), siblings.end(), node);
     switch (relation) {
