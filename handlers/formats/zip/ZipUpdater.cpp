@@ -4,6 +4,7 @@
 #include "folders/ItemProperty.h"
 #include "handlers/formats/zip/ZipEncryptor.h"
 #include "handlers/formats/zip/ZipNames.h"
+#include "handlers/formats/zip/ZipStoredCopy.h"
 #include "handlers/kit/Utf8Text.h"
 #include "handlers/formats/zip/ZipTime.h"
 #include "handlers/formats/zip/ZipWorkerPool.h"
@@ -96,12 +97,6 @@ struct CZipUpdater::CJob {
     HRESULT result { S_OK };
     UInt64 cost { 0 };
     std::future<void> done;
-};
-
-struct CZipUpdater::CStoredRange {
-    UInt64 dataStart { 0 };
-    UInt64 descriptorSize { 0 };
-    bool localZip64 { false };
 };
 
 CZipUpdater::CZipUpdater(CZipArchive const* archive, CZipInput* input, CZipSettings const& settings, IUpdateCallback* callback)
@@ -263,78 +258,19 @@ CZipWriteEntry CZipUpdater::MakeEntry(CNewItem const& item) const
     return entry;
 }
 
-HRESULT CZipUpdater::LocateStored(CZipItem const& item, CStoredRange& range)
+HRESULT CZipUpdater::CopyStored(UInt64 position, UInt64 size)
 {
-    if (item.overlapping)
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    UInt8 header[kLocalHeaderSize];
-    std::size_t got = 0;
-    RINOK(m_input->ReadAt(item.localOffset, header, sizeof(header), &got));
-    if (got != sizeof(header) || GetUInt32(header) != kLocalHeaderSignature)
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    UInt16 const nameLength = GetUInt16(header + 26);
-    UInt16 const extraLength = GetUInt16(header + 28);
-    range.dataStart = item.localOffset + kLocalHeaderSize + nameLength + extraLength;
-    if (range.dataStart + item.packSize > m_input->Length())
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    std::vector<UInt8> extra(extraLength);
-    RINOK(m_input->ReadAt(item.localOffset + kLocalHeaderSize + nameLength, extra.data(), extra.size(), &got));
-    range.localZip64 = FindExtraField(std::span<const UInt8>(extra.data(), got), kExtraZip64).has_value();
-    if (!item.HasDescriptor())
-        return S_OK;
-    // The descriptor may or may not start with its signature, and holds 64-bit
-    // sizes when the local header has a Zip64 field.
-    UInt8 descriptor[24];
-    RINOK(m_input->ReadAt(range.dataStart + item.packSize, descriptor, sizeof(descriptor), &got));
-    std::size_t const start = got >= 4 && GetUInt32(descriptor) == kDescriptorSignature ? 4 : 0;
-    for (std::size_t sizeWidth : { range.localZip64 ? 8u : 4u, range.localZip64 ? 4u : 8u }) {
-        std::size_t const size = start + 4 + 2 * sizeWidth;
-        if (got >= size && GetUInt32(descriptor + start) == item.crc) {
-            range.descriptorSize = size;
-            return S_OK;
-        }
-    }
-    return S_OK;
-}
-
-HRESULT CZipUpdater::CopyRaw(UInt64 position, UInt64 size)
-{
-    std::vector<UInt8> buffer(static_cast<std::size_t>(std::min<UInt64>(size, kChunkSize)));
-    while (size > 0) {
-        std::size_t const count = static_cast<std::size_t>(std::min<UInt64>(size, buffer.size()));
-        std::size_t got = 0;
-        RINOK(m_input->ReadAt(position, buffer.data(), count, &got));
-        if (got != count)
-            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-        RINOK(m_output.Write(buffer.data(), count));
-        position += count;
-        size -= count;
-        RINOK(AddProgress(count));
-    }
-    return S_OK;
+    return CopyStoredBytes(*m_input, m_output, position, size, [this](UInt64 bytes) { return AddProgress(bytes); });
 }
 
 HRESULT CZipUpdater::WriteCopy(UInt32 archiveIndex)
 {
     CZipItem const& item = m_archive->Items()[archiveIndex];
     CStoredRange range;
-    RINOK(LocateStored(item, range));
-    CZipWriteEntry entry;
-    entry.versionMadeBy = item.versionMadeBy;
-    entry.versionNeeded = item.versionNeeded;
-    entry.flags = item.flags;
-    entry.method = item.method;
-    entry.dosTime = item.dosTime;
-    entry.crc = item.crc;
-    entry.packSize = item.packSize;
-    entry.unpackSize = item.unpackSize;
-    entry.internalAttributes = item.internalAttributes;
-    entry.externalAttributes = item.externalAttributes;
-    entry.name = item.name;
-    entry.centralExtra = WithoutFields(item.extra, { kExtraZip64 });
-    entry.comment = item.comment;
+    RINOK(LocateStored(*m_input, item, range));
+    CZipWriteEntry entry = EntryFromItem(item);
     entry.localOffset = m_output.Position();
-    RINOK(CopyRaw(item.localOffset, range.dataStart - item.localOffset + item.packSize + range.descriptorSize));
+    RINOK(CopyStored(item.localOffset, range.dataStart - item.localOffset + item.packSize + range.descriptorSize));
     m_entries.push_back(std::move(entry));
     return S_OK;
 }
@@ -349,7 +285,7 @@ HRESULT CZipUpdater::WriteRename(UInt32 index, UInt32 archiveIndex)
         return S_OK;
     properties.isFolder = properties.isFolder || item.IsFolder();
     CStoredRange range;
-    RINOK(LocateStored(item, range));
+    RINOK(LocateStored(*m_input, item, range));
     CZipWriteEntry entry = MakeEntry(properties);
     // ZipCrypto with the sizes after the data checks the password against the
     // stored time: such items keep their time and their descriptor.
@@ -373,11 +309,11 @@ HRESULT CZipUpdater::WriteRename(UInt32 index, UInt32 archiveIndex)
     if (keepDescriptor) {
         entry.flags |= kFlagDescriptor;
         RINOK(m_output.Write(BuildLocalHeader(entry, zip64 ? LocalSizes::Zip64Descriptor : LocalSizes::Descriptor)));
-        RINOK(CopyRaw(range.dataStart, item.packSize));
+        RINOK(CopyStored(range.dataStart, item.packSize));
         RINOK(m_output.Write(BuildDescriptor(entry, zip64)));
     } else {
         RINOK(m_output.Write(BuildLocalHeader(entry, LocalSizes::Exact)));
-        RINOK(CopyRaw(range.dataStart, item.packSize));
+        RINOK(CopyStored(range.dataStart, item.packSize));
     }
     m_entries.push_back(std::move(entry));
     return S_OK;

@@ -54,7 +54,6 @@ private:
         Zip::CItemTimes times;
     };
     struct CJob;
-    struct CStoredRange;
 
     HRESULT Plan(UInt32 itemCount, std::vector<CPlanItem>& plan, UInt64& total);
     HRESULT ReadProperties(UInt32 index, CNewItem& item, bool& anti);
@@ -62,8 +61,7 @@ private:
     std::string PasswordFor(CZipWriteEntry const& entry) const;
     CZipWriteEntry MakeEntry(CNewItem const& item) const;
 
-    HRESULT LocateStored(CZipItem const& item, CStoredRange& range);
-    HRESULT CopyRaw(UInt64 position, UInt64 size);
+    HRESULT CopyStored(UInt64 position, UInt64 size);
     HRESULT WriteCopy(UInt32 archiveIndex);
     HRESULT WriteRename(UInt32 index, UInt32 archiveIndex);
     HRESULT WriteNew(UInt32 index, std::optional<UInt64> sizeHint);
