@@ -1,0 +1,52 @@
+// Running kelbra-cli in the tests: a child process started with fork and exec
+// (never a shell), in a folder of the test's choice, detached from any
+// terminal (so every question meets "no terminal"), with optional limits, and
+// helpers to build trees, compare them and run peer tools.
+#pragma once
+
+#include "tests/handlers/common/HandlerTestKit.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CliTest {
+
+namespace fs = std::filesystem;
+
+struct CRunResult {
+    int exitCode { -1 };   // -1 when the child died by a signal
+    int signal { 0 };
+    std::string output;    // standard output and standard error together
+};
+
+struct CRunOptions {
+    fs::path workingFolder;
+    std::optional<UInt64> fileSizeLimit; // RLIMIT_FSIZE, SIGXFSZ ignored
+    // Sends SIGKILL after this long (when the child still runs).
+    std::optional<std::chrono::milliseconds> killAfter;
+};
+
+// kelbra-cli of this build.
+std::string CliPath();
+CRunResult RunCli(std::vector<std::string> const& arguments, CRunOptions const& options);
+CRunResult RunCli(std::vector<std::string> const& arguments, fs::path const& workingFolder);
+
+// Every regular file below `root` with its bytes, by relative path ('/').
+std::map<std::string, std::string> ReadTree(fs::path const& root);
+void WriteFile(fs::path const& path, std::string const& contents);
+std::string ReadFile(fs::path const& path);
+// Every entry below `root` (files, folders, links) by relative path.
+std::vector<std::string> ListEntries(fs::path const& root);
+
+// A tree of text, binary and incompressible files, with Chinese names and an
+// empty folder.
+void MakeSampleTree(fs::path const& root);
+
+using HandlerTest::HaveTool;
+using HandlerTest::RunTool;
+
+}
