@@ -118,16 +118,18 @@ CRecordList<int> OrderFormatCandidates(CObjectList<CFormatInfo> const& formats, 
 {
     CWideString const extension = ExtensionOf(fileName);
     CRecordList<int> order;
-    bool anyExtensionMatch = false;
-    for (int i = 0; i < formats.Count(); ++i) {
-        if (!extension.IsEmpty() && ListsExtension(formats[i], extension)) {
-            order.Insert(0, i); // the last matching format ends up first
-            anyExtensionMatch = true;
-        } else {
-            order.Add(i);
+    if (AnyFormatListsExtension(formats, fileName)) {
+        // The formats that claim the extension, and only those: a file named
+        // like one format is not opened as another.
+        for (int i = 0; i < formats.Count(); ++i) {
+            if (ListsExtension(formats[i], extension))
+                order.Insert(0, i); // the last matching format ends up first
         }
+        return order;
     }
-    if (anyExtensionMatch || head == nullptr)
+    for (int i = 0; i < formats.Count(); ++i)
+        order.Add(i);
+    if (head == nullptr)
         return order;
 
     // Formats whose signature occurs in the head move to the front, the one

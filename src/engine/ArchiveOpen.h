@@ -31,16 +31,18 @@ struct COpenedFormat {
     CWideString m_defaultItemName;
 };
 
-// Offers `stream` to the candidate formats in turn (extension matches first,
-// else by signature) and keeps the first that opens it. `fileName` is the
+// Offers `stream` to the candidate formats in turn and keeps the first that
+// opens it: the formats that list the file's extension when there are any
+// (and no others), else every format, those whose signature occurs in the
+// first bytes first. `fileName` is the
 // name without folder. Same results as OpenArchiveFile; on success the caller
 // owns `opened.m_library` (see CArchiveLink).
 HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileName,
                              CObjectList<CFormatInfo> const& formats, CEngineOpenCallback* callback,
                              COpenedFormat& opened);
 
-// The order in which formats are tried for a file name and its first bytes
-// (`head`, up to kSignatureSearchSize; only looked at when no extension
-// matches). Indices into `formats`.
+// The formats tried for a file name and its first bytes, in order (`head`,
+// up to kSignatureSearchSize, is only looked at when no format lists the
+// extension). Indices into `formats`.
 CRecordList<int> OrderFormatCandidates(CObjectList<CFormatInfo> const& formats, CWideString const& fileName,
                                        UInt8 const* head, UInt32 headSize);

@@ -127,9 +127,10 @@ bool FindPackedFormat(CUpdateJobOptions const& options, CObjectList<CDiskItem> c
     CArchivePathParts const& parts = options.m_archivePath;
     CWideString const fileName = parts.m_baseExtension.IsEmpty() ? parts.m_name
                                                                  : parts.m_name + L"." + parts.m_baseExtension;
+    CWideString const outerExtension = ExtensionOf(fileName);
     CFormatExtension const* extension = nullptr;
     for (CFormatExtension const& item : formats[outer].m_extensions) {
-        if (item.m_extension.CompareNoCase(parts.m_baseExtension) == 0)
+        if (item.m_extension.CompareNoCase(outerExtension) == 0)
             extension = &item;
     }
     if (extension == nullptr)
