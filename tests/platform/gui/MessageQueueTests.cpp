@@ -305,3 +305,38 @@ TEST_F(MessageQueueTest, MessagesToDestroyedWindowsAreDropped)
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
 }
+
+TEST_F(MessageQueueTest, WindowsOfAThreadThatEndsGoAwayWithIt)
+{
+    m_recorder.SetHandler([](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT paint;
+        HDC hdc = BeginPaint(hwnd, &paint);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HBRUSH brush = CreateSolidBrush(RGB(0, 90, 0));
+        FillRect(hdc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &paint);
+        return 0;
+    });
+    HWND under = m_recorder.Create(WS_POPUP | WS_VISIBLE, RECT { 0, 30, 300, 300 });
+    Pump();
+    std::atomic<HWND> left { nullptr };
+    CRecorder workerRecorder;
+    std::thread worker([&] {
+        // Shows a window over ours and ends without destroying it.
+        left = workerRecorder.Create(WS_POPUP | WS_VISIBLE, RECT { 50, 80, 150, 180 });
+    });
+    worker.join();
+    EXPECT_FALSE(IsWindow(left));
+    EXPECT_EQ(SendMessage(left, WM_USER, 0, 0), 0);
+    // What it covered is ours again and gets painted.
+    Pump();
+    EXPECT_EQ(ScreenColor(100, 130), RGB(0, 90, 0));
+    EXPECT_EQ(GetForegroundWindow() == left.load(), false);
+    MSG msg;
+    EXPECT_EQ(GetMessage(&msg, left, 0, 0), -1); // a filter naming no window is an error
+    (void)under;
+}
