@@ -3,6 +3,7 @@
 
 #include "platform/gui/Display.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/MenuLevel.h"
 #include "platform/gui/SystemMessages.h"
 #include "platform/gui/SystemTheme.h"
 #include "platform/gui/WinGdi.h"
@@ -32,33 +33,6 @@ ATOM RegisterMenuClass(WNDPROC procedure)
     return atom;
 }
 
-int ItemHeight() { return CSystemTheme::Scale(24); }
-int SeparatorHeight() { return CSystemTheme::Scale(7); }
-int MarkColumn() { return CSystemTheme::Scale(20); }
-int ArrowColumn() { return CSystemTheme::Scale(18); }
-
-// The text of an item before and after its tab (the accelerator shown right).
-std::pair<std::wstring, std::wstring> SplitAtTab(const std::wstring& text)
-{
-    std::size_t tab = text.find(L'\t');
-    if (tab == std::wstring::npos)
-        return { text, L"" };
-    return { text.substr(0, tab), text.substr(tab + 1) };
-}
-
-wchar_t Mnemonic(const std::wstring& text)
-{
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == L'&') {
-            if (text[i + 1] == L'&') {
-                ++i;
-                continue;
-            }
-            return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[i + 1])));
-        }
-    }
-    return 0;
-}
 
 }
 
@@ -71,65 +45,14 @@ CMenuTracker::CMenuTracker(HWND owner, UINT flags)
 
 CMenuTracker::~CMenuTracker() { CloseLevelsFrom(0); }
 
-void CMenuTracker::Layout(Level& level)
-{
-    {
-        std::lock_guard lock(MenuMutex());
-        auto menu = FindMenu(level.m_menu);
-        level.m_items.clear();
-        if (menu) {
-            for (const CMenuItem& source : menu->m_items) {
-                Item item;
-                item.m_separator = source.m_separator;
-                item.m_grayed = source.m_grayed;
-                item.m_checked = source.m_checked;
-                item.m_radio = source.m_radio;
-                item.m_default = source.m_default;
-                item.m_id = source.m_id;
-                item.m_submenu = source.m_submenu;
-                item.m_text = source.m_text;
-                level.m_items.push_back(std::move(item));
-            }
-        }
-    }
-    // Measure the widest text with the fonts the items use.
-    HDC hdc = CreateCompatibleDC(nullptr);
-    int widest = 0;
-    int accelerator = 0;
-    for (const Item& item : level.m_items) {
-        if (item.m_separator)
-            continue;
-        SelectObject(hdc, CSystemTheme::Font(item.m_default ? CSystemTheme::FontRole::Bold : CSystemTheme::FontRole::Normal));
-        auto [label, keys] = SplitAtTab(item.m_text);
-        RECT measure {};
-        DrawText(hdc, label.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE);
-        widest = std::max<int>(widest, measure.right);
-        if (!keys.empty()) {
-            RECT keyMeasure {};
-            DrawText(hdc, keys.c_str(), -1, &keyMeasure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-            accelerator = std::max<int>(accelerator, keyMeasure.right + CSystemTheme::Scale(12));
-        }
-    }
-    DeleteDC(hdc);
-    int width = std::max(CSystemTheme::Scale(80), MarkColumn() + widest + accelerator + ArrowColumn()) + 2;
-    int y = 1;
-    for (Item& item : level.m_items) {
-        int height = item.m_separator ? SeparatorHeight() : ItemHeight();
-        item.m_rect = RECT { 1, y, width - 1, y + height };
-        y += height;
-    }
-    int height = y + 1;
-    level.m_screen = RECT { 0, 0, width, std::max(height, 2 + ItemHeight() / 2) };
-}
-
 void CMenuTracker::OpenLevel(HMENU menu, int x, int y, UINT align, int parentItem)
 {
     if (!(m_flags & TPM_NONOTIFY) && IsWindow(m_owner))
         SendMessage(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
                     MAKELPARAM(static_cast<unsigned>(std::max(parentItem, 0)), FALSE));
-    auto level = std::make_unique<Level>();
+    auto level = std::make_unique<CMenuLevel>();
     level->m_menu = menu;
-    Layout(*level);
+    level->Layout();
     int width = level->m_screen.right;
     int height = level->m_screen.bottom;
     if (align & TPM_RIGHTALIGN)
@@ -145,7 +68,7 @@ void CMenuTracker::OpenLevel(HMENU menu, int x, int y, UINT align, int parentIte
     x = std::clamp(x, static_cast<int>(area.left), std::max<int>(area.left, area.right - width));
     y = std::clamp(y, static_cast<int>(area.top), std::max<int>(area.top, area.bottom - height));
     level->m_screen = RECT { x, y, x + width, y + height };
-    Level* raw = level.get();
+    CMenuLevel* raw = level.get();
     m_levels.push_back(std::move(level));
     raw->m_window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP, x, y, width, height,
                                    nullptr, nullptr, nullptr, nullptr);
@@ -161,7 +84,7 @@ void CMenuTracker::Publish()
     std::vector<Published> published;
     for (auto& level : m_levels) {
         Published entry { level->m_menu, level->m_screen, {} };
-        for (const Item& item : level->m_items)
+        for (const CMenuLevel::Item& item : level->m_items)
             entry.m_items.push_back(item.m_rect);
         published.push_back(std::move(entry));
     }
@@ -183,7 +106,7 @@ void CMenuTracker::CloseLevelsFrom(std::size_t level)
 
 void CMenuTracker::Highlight(std::size_t level, int item)
 {
-    Level& target = *m_levels[level];
+    CMenuLevel& target = *m_levels[level];
     if (target.m_highlight == item)
         return;
     target.m_highlight = item;
@@ -193,18 +116,12 @@ void CMenuTracker::Highlight(std::size_t level, int item)
 bool CMenuTracker::HitTest(POINT screen, std::size_t& level, int& item) const
 {
     for (std::size_t i = m_levels.size(); i-- > 0;) {
-        const Level& candidate = *m_levels[i];
+        const CMenuLevel& candidate = *m_levels[i];
         if (!PtInRect(&candidate.m_screen, screen))
             continue;
         level = i;
         item = -1;
-        POINT local { screen.x - candidate.m_screen.left, screen.y - candidate.m_screen.top };
-        for (std::size_t j = 0; j < candidate.m_items.size(); ++j) {
-            if (PtInRect(&candidate.m_items[j].m_rect, local)) {
-                item = static_cast<int>(j);
-                break;
-            }
-        }
+        item = candidate.ItemAt(POINT { screen.x - candidate.m_screen.left, screen.y - candidate.m_screen.top });
         return true;
     }
     return false;
@@ -212,10 +129,10 @@ bool CMenuTracker::HitTest(POINT screen, std::size_t& level, int& item) const
 
 void CMenuTracker::OpenSubmenu(std::size_t level)
 {
-    Level& parent = *m_levels[level];
+    CMenuLevel& parent = *m_levels[level];
     if (parent.m_highlight < 0)
         return;
-    const Item& item = parent.m_items[static_cast<std::size_t>(parent.m_highlight)];
+    const CMenuLevel::Item& item = parent.m_items[static_cast<std::size_t>(parent.m_highlight)];
     if (!item.m_submenu || item.m_grayed)
         return;
     CloseLevelsFrom(level + 1);
@@ -223,7 +140,7 @@ void CMenuTracker::OpenSubmenu(std::size_t level)
     int x = parent.m_screen.right - 2;
     int y = parent.m_screen.top + item.m_rect.top - 1;
     OpenLevel(item.m_submenu, x, y, TPM_LEFTALIGN | TPM_TOPALIGN, parent.m_highlight);
-    Level& child = *m_levels.back();
+    CMenuLevel& child = *m_levels.back();
     if (child.m_screen.left < parent.m_screen.right - 2) {
         int width = child.m_screen.right - child.m_screen.left;
         int left = std::max(0, static_cast<int>(parent.m_screen.left) - width + 2);
@@ -239,7 +156,7 @@ void CMenuTracker::Choose(std::size_t level, int item)
     if (item < 0)
         return;
     Highlight(level, item);
-    const Item& chosen = m_levels[level]->m_items[static_cast<std::size_t>(item)];
+    const CMenuLevel::Item& chosen = m_levels[level]->m_items[static_cast<std::size_t>(item)];
     if (chosen.m_separator || chosen.m_grayed)
         return;
     if (chosen.m_submenu) {
@@ -288,7 +205,7 @@ void CMenuTracker::HandlePointer(const MSG& msg)
 
 void CMenuTracker::MoveHighlight(int direction)
 {
-    Level& level = *m_levels.back();
+    CMenuLevel& level = *m_levels.back();
     int count = static_cast<int>(level.m_items.size());
     if (count == 0)
         return;
@@ -309,7 +226,7 @@ void CMenuTracker::HandleKey(const MSG& msg)
         auto letter = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg.wParam)));
         const auto& items = m_levels[deepest]->m_items;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (!items[i].m_separator && Mnemonic(items[i].m_text) == letter) {
+            if (!items[i].m_separator && CMenuLevel::Mnemonic(items[i].m_text) == letter) {
                 Choose(deepest, static_cast<int>(i));
                 return;
             }
@@ -432,68 +349,11 @@ void CMenuTracker::Paint(HWND hwnd)
 {
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
-    Level* level = nullptr;
-    for (auto& candidate : m_levels) {
-        if (candidate->m_window == hwnd)
-            level = candidate.get();
-    }
-    if (level) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        FillRect(hdc, &client, GetSysColorBrush(COLOR_MENU));
-        FrameRect(hdc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
-        SetBkMode(hdc, TRANSPARENT);
-        for (std::size_t i = 0; i < level->m_items.size(); ++i) {
-            const Item& item = level->m_items[i];
-            RECT r = item.m_rect;
-            if (item.m_separator) {
-                int middle = (r.top + r.bottom) / 2;
-                RECT line { r.left + CSystemTheme::Scale(4), middle, r.right - CSystemTheme::Scale(4), middle + 1 };
-                FillRect(hdc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
-                continue;
-            }
-            bool highlighted = static_cast<int>(i) == level->m_highlight;
-            if (highlighted)
-                FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-            COLORREF ink = GetSysColor(highlighted ? COLOR_HIGHLIGHTTEXT : (item.m_grayed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-            SetTextColor(hdc, ink);
-            HBRUSH inkBrush = CreateSolidBrush(ink);
-            int markCentreX = r.left + MarkColumn() / 2;
-            int markCentreY = (r.top + r.bottom) / 2;
-            if (item.m_checked && item.m_radio) {
-                int radius = CSystemTheme::Scale(3);
-                HGDIOBJ oldBrush = SelectObject(hdc, inkBrush);
-                HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
-                Ellipse(hdc, markCentreX - radius, markCentreY - radius, markCentreX + radius + 1, markCentreY + radius + 1);
-                SelectObject(hdc, oldBrush);
-                SelectObject(hdc, oldPen);
-            } else if (item.m_checked) {
-                int unit = CSystemTheme::Scale(2);
-                HPEN pen = CreatePen(PS_SOLID, std::max(1, unit), ink);
-                HGDIOBJ oldPen = SelectObject(hdc, pen);
-                MoveToEx(hdc, markCentreX - 3 * unit, markCentreY, nullptr);
-                LineTo(hdc, markCentreX - unit, markCentreY + 2 * unit);
-                LineTo(hdc, markCentreX + 3 * unit, markCentreY - 2 * unit);
-                SelectObject(hdc, oldPen);
-                DeleteObject(pen);
-            }
-            if (item.m_submenu) {
-                // A small triangle pointing right.
-                int size = CSystemTheme::Scale(4);
-                int tipX = r.right - CSystemTheme::Scale(7);
-                for (int row = -size; row <= size; ++row) {
-                    int length = size - std::abs(row);
-                    RECT bar { tipX - size, markCentreY + row, tipX - size + length + 1, markCentreY + row + 1 };
-                    FillRect(hdc, &bar, inkBrush);
-                }
-            }
-            DeleteObject(inkBrush);
-            auto [label, keys] = SplitAtTab(item.m_text);
-            SelectObject(hdc, CSystemTheme::Font(item.m_default ? CSystemTheme::FontRole::Bold : CSystemTheme::FontRole::Normal));
-            RECT text { r.left + MarkColumn(), r.top, r.right - ArrowColumn(), r.bottom };
-            DrawText(hdc, label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-            if (!keys.empty())
-                DrawText(hdc, keys.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    for (auto& level : m_levels) {
+        if (level->m_window == hwnd) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            level->Paint(hdc, client);
         }
     }
     EndPaint(hwnd, &paint);

@@ -7,6 +7,7 @@
 // Escape and the '&' letters work as on Windows.
 #pragma once
 
+#include "platform/gui/MenuLevel.h"
 #include "platform/gui/WinDefs.h"
 
 #include <memory>
@@ -30,29 +31,9 @@ public:
     static bool EndCurrent();
 
 private:
-    struct Item {
-        RECT m_rect {};
-        bool m_separator = false;
-        bool m_grayed = false;
-        bool m_checked = false;
-        bool m_radio = false;
-        bool m_default = false;
-        UINT m_id = 0;
-        HMENU m_submenu = nullptr;
-        std::wstring m_text;
-    };
-    struct Level {
-        HMENU m_menu = nullptr;
-        HWND m_window = nullptr;
-        RECT m_screen {};
-        int m_highlight = -1;
-        std::vector<Item> m_items;
-    };
-
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OpenLevel(HMENU menu, int x, int y, UINT align, int parentItem);
     void CloseLevelsFrom(std::size_t level);
-    void Layout(Level& level);
     void Paint(HWND hwnd);
     void Highlight(std::size_t level, int item);
     bool HitTest(POINT screen, std::size_t& level, int& item) const;
@@ -75,7 +56,7 @@ private:
     UINT m_flags;
     std::vector<Published> m_published;
     HWND m_firstWindow = nullptr;
-    std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<std::unique_ptr<CMenuLevel>> m_levels;
     bool m_done = false;
     UINT m_command = 0;
     bool m_pressedInside = false;
