@@ -71,13 +71,20 @@ HWND SetActiveWindow(HWND hwnd)
     return old;
 }
 
-HWND GetActiveWindow()
+namespace {
+
+// The calling thread's active or focus window, if it still exists.
+HWND ThreadWindow(HWND CThreadQueue::*slot)
 {
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
-    HWND active = manager.CurrentQueue(lock)->m_active;
-    return manager.FindLive(active, lock) ? active : nullptr;
+    HWND hwnd = manager.CurrentQueue(lock).get()->*slot;
+    return manager.FindLive(hwnd, lock) ? hwnd : nullptr;
 }
+
+}
+
+HWND GetActiveWindow() { return ThreadWindow(&CThreadQueue::m_active); }
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
@@ -193,13 +200,7 @@ HWND SetFocus(HWND hwnd)
     return old;
 }
 
-HWND GetFocus()
-{
-    auto& manager = CWindowManager::Instance();
-    auto lock = manager.Lock();
-    HWND focus = manager.CurrentQueue(lock)->m_focus;
-    return manager.FindLive(focus, lock) ? focus : nullptr;
-}
+HWND GetFocus() { return ThreadWindow(&CThreadQueue::m_focus); }
 
 HWND SetCapture(HWND hwnd)
 {
