@@ -104,6 +104,17 @@ Bytes ZlibDecompress(Bytes const& in, std::size_t size)
     return out;
 }
 
+// Our decoder into a buffer of the known size, as zlib gets it above.
+Bytes OurDecompress(Bytes const& in, std::size_t size, Deflate64::EVariant variant)
+{
+    CDeflate64Decoder decoder(variant);
+    Bytes out(size);
+    std::size_t used = 0, produced = 0;
+    decoder.Decode(in.data(), in.size(), &used, out.data(), out.size(), &produced);
+    out.resize(produced);
+    return out;
+}
+
 double ThreadSeconds()
 {
     timespec now {};
@@ -142,12 +153,12 @@ int main(int argc, char** argv)
         double const zlibDecompress = Time(repeat, [&] { back = ZlibDecompress(zlibOut, corpus.size()); });
         ok = ok && back == corpus;
         double const ourDeflateDecompress = Time(repeat, [&] {
-            CDeflate64Decoder::DecodeAll(zlibOut, back, corpus.size(), Deflate64::EVariant::Deflate);
+            back = OurDecompress(zlibOut, corpus.size(), Deflate64::EVariant::Deflate);
         });
         ok = ok && back == corpus;
         double const ourCompress = Time(repeat, [&] { CDeflate64Encoder::EncodeAll(corpus, ourOut, level); });
         double const ourDecompress = Time(repeat, [&] {
-            CDeflate64Decoder::DecodeAll(ourOut, back, corpus.size(), Deflate64::EVariant::Deflate64);
+            back = OurDecompress(ourOut, corpus.size(), Deflate64::EVariant::Deflate64);
         });
         ok = ok && back == corpus;
 
