@@ -2,6 +2,7 @@
 // opens them: listing the tree, copying out, adding, deleting, renaming and
 // new folders, each change checked with bsdtar (and unzip for zip), and the
 // archive left byte for byte as it was after a cancelled or failed change.
+#include "engine/PluginList.h"
 #include "folders/ArchiveFolderOpen.h"
 #include "tests/folders/FolderTestSupport.h"
 #include "tests/handlers/common/HandlerTestKit.h"
@@ -330,4 +331,37 @@ TEST(ArchiveFolder, NothingIsWrittenOutsideTheDestination)
     EXPECT_FALSE(HostExists(f.Host("out/escape2.txt")));
     for (auto const& asked : callback->asked)
         EXPECT_EQ(asked.rfind(Utf8(destination), 0), 0u) << asked;
+}
+
+TEST(ArchiveFolder, NoticesTheArchiveChangingOnDisk)
+{
+    CArchiveFixture f;
+    f.Make(kFormats[0]);
+    f.Open("tree.zip");
+    auto watch = Query<IFolderChangeWatch>(f.top);
+    ASSERT_TRUE(watch);
+    Int32 changed = -1;
+    EXPECT_EQ(watch->HasChanged(&changed), S_OK);
+    EXPECT_EQ(changed, 0);
+    // Another program takes an item out of the archive.
+    auto const removed = HandlerTest::RunTool({ "zip", "-qd", f.Host("tree.zip"), "top.txt" });
+    ASSERT_EQ(removed.exitCode, 0) << removed.output;
+    EXPECT_EQ(watch->HasChanged(&changed), S_OK);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(watch->HasChanged(&changed), S_OK);
+    EXPECT_EQ(changed, 0); // told once
+    EXPECT_EQ(f.top->ReloadItems(), S_OK);
+    EXPECT_EQ(f.Names(f.top), std::vector<std::string> { "dir" });
+}
+
+TEST(ArchiveFolder, PluginDescribesItself)
+{
+    CObjectList<CPluginInfo> plugins;
+    LoadPluginList(plugins);
+    ASSERT_FALSE(plugins.IsEmpty());
+    CPluginInfo const& server = plugins[0];
+    EXPECT_EQ(Utf8(server.m_name), "KelbraServer");
+    EXPECT_EQ(server.m_type, 0u);
+    EXPECT_FALSE(server.m_hasOptionsClass);
+    EXPECT_NE(server.m_libraryPath.Find(L"KelbraServer.so"), -1);
 }
