@@ -224,13 +224,7 @@ HRESULT CArchiveFolder::GetColumnInfo(UInt32 index, BSTR* name, PROPID* id, VART
     if (index >= m_columns.size())
         return E_INVALIDARG;
     CArchiveColumn const& column = kArchiveColumns[m_columns[index]];
-    if (name)
-        *name = nullptr;
-    if (id)
-        *id = column.m_property;
-    if (type)
-        *type = column.m_type;
-    return S_OK;
+    return ReturnColumnInfo(column.m_property, column.m_type, name, id, type);
 }
 
 HRESULT CArchiveFolder::GetKindId(BSTR* kind)

@@ -294,13 +294,7 @@ HRESULT CFileSystemFolder::GetColumnInfo(UInt32 index, BSTR* name, PROPID* id, V
 {
     if (index >= kFlatColumnCount)
         return E_INVALIDARG;
-    if (name)
-        *name = nullptr;
-    if (id)
-        *id = kColumns[index].m_property;
-    if (type)
-        *type = kColumns[index].m_type;
-    return S_OK;
+    return ReturnColumnInfo(kColumns[index].m_property, kColumns[index].m_type, name, id, type);
 }
 
 HRESULT CFileSystemFolder::GetKindId(BSTR* kind)

@@ -49,3 +49,16 @@ inline HRESULT LastErrorResultOr(HRESULT fallback)
     DWORD const error = GetLastError();
     return error != 0 ? HRESULT_FROM_WIN32(error) : fallback;
 }
+
+// Fills the out-parameters of IFolderColumns::GetColumnInfo for a column
+// titled by the system's title table (no name of the folder's own).
+inline HRESULT ReturnColumnInfo(PROPID property, VARTYPE type, BSTR* name, PROPID* id, VARTYPE* typeOut)
+{
+    if (name)
+        *name = nullptr;
+    if (id)
+        *id = property;
+    if (typeOut)
+        *typeOut = type;
+    return S_OK;
+}

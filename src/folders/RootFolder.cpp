@@ -120,13 +120,7 @@ HRESULT CRootFolder::GetColumnInfo(UInt32 index, BSTR* name, PROPID* id, VARTYPE
 {
     if (index != 0)
         return E_INVALIDARG;
-    if (name)
-        *name = nullptr;
-    if (id)
-        *id = kpidName;
-    if (type)
-        *type = VT_BSTR;
-    return S_OK;
+    return ReturnColumnInfo(kpidName, VT_BSTR, name, id, type);
 }
 
 HRESULT CRootFolder::GetKindId(BSTR* kind)
