@@ -9,7 +9,8 @@
 #include "core/RefCountedObject.h"
 #include "engine/ExtractUI.h"
 
-class CConsoleExtractUI final : public IExtractUI, public IPasswordSource, public CRefCountedObject {
+// The counted base comes first so that the object starts where its counter does.
+class CConsoleExtractUI final : public CRefCountedObject, public IExtractUI, public IPasswordSource {
     KELBRA_UNKNOWN_IMPL(IExtractUI, IPasswordSource)
 public:
     CConsoleExtractUI(CConsoleContext& context, bool testMode) : m_context(context), m_testMode(testMode) {}

@@ -8,6 +8,7 @@
 #include "engine/StoredPath.h"
 #include "engine/Wildcard.h"
 #include "folders/ItemProperty.h"
+#include "platform/base/Win32Errors.h"
 
 namespace {
 
@@ -255,12 +256,16 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
     }
 
     int const folderCount = m_isFolder ? parts.Count() : parts.Count() - 1;
-    if (!m_isDeletionMarker && folderCount > 0) {
+    CWideString folder = m_outputFolder;
+    for (int i = 0; i < folderCount; ++i)
+        folder += parts[i] + L"\\";
+    // Items of one folder usually follow each other: a chain checked for the
+    // item before is not walked again.
+    if (!m_isDeletionMarker && folderCount > 0 && folder != m_checkedFolder) {
         FolderChainResult const chain = CreateFoldersBelow(m_outputFolder, parts, folderCount);
+        if (chain == FolderChainResult::Created)
+            m_checkedFolder = folder;
         if (chain != FolderChainResult::Created) {
-            CWideString folder = m_outputFolder;
-            for (int i = 0; i < folderCount; ++i)
-                folder += parts[i] + L"\\";
             RINOK(m_ui->ReportError(ErrorText(chain == FolderChainResult::LinkOnPath
                                                   ? L"ERROR: Symbolic link on the output path, not followed: "
                                                   : L"ERROR: Can not create output folder ",
@@ -282,7 +287,17 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
         return S_OK;
     }
 
-    if (!m_positionKnown) {
+    if (m_positionKnown && IsLinkPath(m_diskPath)) {
+        // Pieces of a split item go into the existing file: never through a link.
+        RINOK(m_ui->ReportError(ErrorText(L"can not open output file ", m_diskPath).Ptr()));
+        return S_OK;
+    }
+    CComPtr<COutFileStream> output(new COutFileStream);
+    // The new file is created first; only when the name is taken does the
+    // overwrite mode decide (one look-up less for every new file).
+    HRESULT opened = m_isDeletionMarker ? HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)
+        : output->Create(m_diskPath, m_positionKnown ? FileCreateMode::OpenOrCreate : FileCreateMode::CreateNew);
+    if (opened == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)) {
         CFileFindInfo existing;
         if (FindFile(m_diskPath, existing)) {
             bool skip = false;
@@ -290,16 +305,10 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
             if (skip)
                 return S_OK;
         }
-    } else if (IsLinkPath(m_diskPath)) {
-        // Pieces of a split item go into the existing file: never through a link.
-        RINOK(m_ui->ReportError(ErrorText(L"can not open output file ", m_diskPath).Ptr()));
-        return S_OK;
+        if (m_isDeletionMarker)
+            return S_OK;
+        opened = output->Create(m_diskPath, FileCreateMode::CreateNew);
     }
-    if (m_isDeletionMarker)
-        return S_OK;
-
-    CComPtr<COutFileStream> output(new COutFileStream);
-    HRESULT opened = output->Create(m_diskPath, m_positionKnown ? FileCreateMode::OpenOrCreate : FileCreateMode::CreateNew);
     if (opened == S_OK && m_positionKnown)
         opened = output->Seek(static_cast<Int64>(m_position), STREAM_SEEK_SET, nullptr);
     if (opened != S_OK) {

@@ -72,6 +72,7 @@ private:
     bool m_sizeKnown { false };
     bool m_isDeletionMarker { false };
     CWideString m_diskPath;
+    CWideString m_checkedFolder; // the last folder chain made or found safe
     bool m_extractMode { false };
     CComPtr<COutFileStream> m_outStream;
 };

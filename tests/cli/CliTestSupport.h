@@ -4,6 +4,7 @@
 // helpers to build trees, compare them and run peer tools.
 #pragma once
 
+#include "tests/engine/jobs/FileTree.h"
 #include "tests/handlers/common/HandlerTestKit.h"
 
 #include <chrono>
@@ -35,12 +36,10 @@ std::string CliPath();
 CRunResult RunCli(std::vector<std::string> const& arguments, CRunOptions const& options);
 CRunResult RunCli(std::vector<std::string> const& arguments, fs::path const& workingFolder);
 
-// Every regular file below `root` with its bytes, by relative path ('/').
-std::map<std::string, std::string> ReadTree(fs::path const& root);
-void WriteFile(fs::path const& path, std::string const& contents);
-std::string ReadFile(fs::path const& path);
-// Every entry below `root` (files, folders, links) by relative path.
-std::vector<std::string> ListEntries(fs::path const& root);
+using FileTree::ListEntries;
+using FileTree::ReadFile;
+using FileTree::ReadTree;
+using FileTree::WriteFile;
 
 // A tree of text, binary and incompressible files, with Chinese names and an
 // empty folder.

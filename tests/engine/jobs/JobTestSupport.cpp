@@ -8,9 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace JobTest {
 
@@ -138,29 +135,6 @@ HRESULT RunExtractCommand(fs::path const& folder, std::wstring const& command, C
     CWideString errorMessage;
     return ExtractArchives(job.m_archivePathsSorted, job.m_archivePathsFullSorted, job.m_censor.Groups()[0].m_root,
                            options, &openUI, &ui, errorMessage);
-}
-
-void WriteFile(fs::path const& path, std::string const& contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::string ReadFile(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> ListEntries(fs::path const& root)
-{
-    std::vector<std::string> entries;
-    for (auto const& entry : fs::recursive_directory_iterator(root))
-        entries.push_back(fs::relative(entry.path(), root).generic_string());
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 }

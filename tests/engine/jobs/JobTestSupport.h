@@ -8,6 +8,7 @@
 #include "engine/ExtractUI.h"
 #include "engine/OpenUI.h"
 #include "engine/UpdateUI.h"
+#include "tests/engine/jobs/FileTree.h"
 #include "tests/handlers/common/HandlerTestKit.h"
 
 #include <filesystem>
@@ -96,8 +97,8 @@ HRESULT RunUpdateCommand(fs::path const& folder, std::wstring const& command, CT
 HRESULT RunExtractCommand(fs::path const& folder, std::wstring const& command, CTestExtractUI& ui,
                           CTestOpenUI& openUI);
 
-void WriteFile(fs::path const& path, std::string const& contents);
-std::string ReadFile(fs::path const& path);
-std::vector<std::string> ListEntries(fs::path const& root);
+using FileTree::ListEntries;
+using FileTree::ReadFile;
+using FileTree::WriteFile;
 
 }
