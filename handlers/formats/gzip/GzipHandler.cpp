@@ -3,6 +3,7 @@
 
 #include "handlers/formats/gzip/GzipDecoder.h"
 #include "handlers/formats/gzip/GzipHeader.h"
+#include "handlers/formats/gzip/GzipMemberEncoder.h"
 #include "handlers/kit/FormatExports.h"
 #include "handlers/kit/ItemErrors.h"
 #include "handlers/kit/MethodProperties.h"
@@ -14,32 +15,9 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
 constexpr UInt8 kGzipSignature[] = { 0x1F, 0x8B, 0x08 };
-constexpr int kGzipWindowBits = MAX_WBITS + 16; // zlib writes the gzip framing
-constexpr int kOsUnix = 3;
-
-// Owns a deflate stream for one Encode call.
-class CDeflateStream {
-public:
-    ~CDeflateStream()
-    {
-        if (m_ready)
-            deflateEnd(&m_zlib);
-    }
-    HRESULT Init(int level)
-    {
-        if (deflateInit2(&m_zlib, level, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            return E_OUTOFMEMORY;
-        m_ready = true;
-        return S_OK;
-    }
-    z_stream& Get() { return m_zlib; }
-
-private:
-    z_stream m_zlib {};
-    bool m_ready { false };
-};
+// zlib's default level, which libdeflate's level 6 matches in size.
+constexpr int kDefaultLevel = 6;
 
 }
 
@@ -87,48 +65,15 @@ HRESULT CGzipHandler::SetProperty(const wchar_t* name, PROPVARIANT const& value)
 HRESULT CGzipHandler::Encode(IReadStream* input, IWriteStream* output, CEncodeItem const& item,
                              EncodeProgress const& progress)
 {
-    CDeflateStream deflater;
-    RINOK(deflater.Init(m_level));
-    z_stream& zlib = deflater.Get();
-
-    std::string name = EncodeGzipName(item.path);
-    gz_header header {};
-    header.os = kOsUnix;
+    UInt32 time = 0;
     if (item.writeTime) {
-        CUnixTime const time = UnixFromFileTime(*item.writeTime);
+        CUnixTime const unixTime = UnixFromFileTime(*item.writeTime);
         // MTIME holds 32 unsigned bits; 0 means "no time", so out-of-range times are left out.
-        if (time.seconds > 0 && time.seconds <= Int64(UINT32_MAX))
-            header.time = static_cast<uLong>(time.seconds);
+        if (unixTime.seconds > 0 && unixTime.seconds <= Int64(UINT32_MAX))
+            time = static_cast<UInt32>(unixTime.seconds);
     }
-    if (!name.empty())
-        header.name = reinterpret_cast<Bytef*>(name.data());
-    if (deflateSetHeader(&zlib, &header) != Z_OK)
-        return E_FAIL;
-
-    std::vector<UInt8> in(kChunk);
-    std::vector<UInt8> out(kChunk);
-    UInt64 consumed = 0;
-    bool finished = false;
-    while (!finished) {
-        std::size_t got = 0;
-        RINOK(ReadFully(input, in.data(), in.size(), &got));
-        consumed += got;
-        int const flush = got < in.size() ? Z_FINISH : Z_NO_FLUSH;
-        zlib.next_in = in.data();
-        zlib.avail_in = static_cast<uInt>(got);
-        do {
-            zlib.next_out = out.data();
-            zlib.avail_out = static_cast<uInt>(out.size());
-            int const status = deflate(&zlib, flush);
-            if (status == Z_STREAM_ERROR)
-                return E_FAIL;
-            RINOK(WriteFully(output, out.data(), out.size() - zlib.avail_out));
-            if (status == Z_STREAM_END)
-                finished = true;
-        } while (zlib.avail_out == 0 || (flush == Z_FINISH && !finished));
-        RINOK(progress(consumed));
-    }
-    return S_OK;
+    int const level = m_level == Z_DEFAULT_COMPRESSION ? kDefaultLevel : m_level;
+    return EncodeGzipMembers(input, output, level, EncodeGzipName(item.path), time, progress);
 }
 
 namespace {

@@ -1,0 +1,113 @@
+// Block-parallel gzip encoding with libdeflate.
+#include "handlers/formats/gzip/GzipMemberEncoder.h"
+
+#include "handlers/kit/StreamUtils.h"
+
+#include <libdeflate.h>
+
+#include <array>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Input per member. Larger blocks compress a little better (the window
+// restarts with each member); 2 MiB lost under 0.1 % on the benchmark corpus
+// against one member, and keeps two blocks in flight small.
+constexpr std::size_t kBlockSize = 2u << 20;
+constexpr int kParallelBlocks = 2;
+constexpr UInt8 kFlagName = 0x08;
+constexpr UInt8 kOsUnix = 3;
+
+struct CCompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+struct CBlock {
+    std::unique_ptr<libdeflate_compressor, CCompressorDeleter> compressor;
+    std::vector<UInt8> input;
+    std::size_t inputSize { 0 };
+    std::vector<UInt8> output;
+    std::size_t outputSize { 0 };
+    UInt32 crc { 0 };
+};
+
+void PutUInt32(std::vector<UInt8>& out, UInt32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<UInt8>(value >> (8 * i)));
+}
+
+void Compress(CBlock& block)
+{
+    block.crc = libdeflate_crc32(0, block.input.data(), block.inputSize);
+    block.outputSize = libdeflate_deflate_compress(block.compressor.get(), block.input.data(), block.inputSize,
+                                                   block.output.data(), block.output.size());
+}
+
+HRESULT WriteMember(IWriteStream* output, CBlock const& block, std::string const& name, UInt32 time, bool first)
+{
+    std::vector<UInt8> header { 0x1F, 0x8B, 8, static_cast<UInt8>(first && !name.empty() ? kFlagName : 0) };
+    PutUInt32(header, time);
+    header.push_back(0); // XFL
+    header.push_back(kOsUnix);
+    if (first && !name.empty()) {
+        header.insert(header.end(), name.begin(), name.end());
+        header.push_back(0);
+    }
+    RINOK(WriteFully(output, header.data(), header.size()));
+    RINOK(WriteFully(output, block.output.data(), block.outputSize));
+    std::vector<UInt8> trailer;
+    PutUInt32(trailer, block.crc);
+    PutUInt32(trailer, static_cast<UInt32>(block.inputSize));
+    return WriteFully(output, trailer.data(), trailer.size());
+}
+
+}
+
+HRESULT EncodeGzipMembers(IReadStream* input, IWriteStream* output, int level, std::string const& name,
+                          UInt32 modificationTime, GzipEncodeProgress const& progress)
+{
+    std::array<CBlock, kParallelBlocks> blocks;
+    for (CBlock& block : blocks) {
+        block.compressor.reset(libdeflate_alloc_compressor(level));
+        if (!block.compressor)
+            return E_OUTOFMEMORY;
+        block.input.resize(kBlockSize);
+        block.output.resize(libdeflate_deflate_compress_bound(block.compressor.get(), kBlockSize));
+    }
+    UInt64 consumed = 0;
+    bool first = true;
+    bool ended = false;
+    while (!ended) {
+        int filled = 0;
+        while (filled < kParallelBlocks && !ended) {
+            CBlock& block = blocks[static_cast<std::size_t>(filled)];
+            RINOK(ReadFully(input, block.input.data(), kBlockSize, &block.inputSize));
+            consumed += block.inputSize;
+            ended = block.inputSize < kBlockSize;
+            // An empty block after data adds nothing; an empty input still
+            // needs its one member.
+            if (block.inputSize == 0 && !(first && filled == 0))
+                break;
+            ++filled;
+        }
+        if (filled == 0)
+            break;
+        std::thread helper;
+        if (filled > 1)
+            helper = std::thread([&] { Compress(blocks[1]); });
+        Compress(blocks[0]);
+        if (helper.joinable())
+            helper.join();
+        for (int i = 0; i < filled; ++i) {
+            if (blocks[static_cast<std::size_t>(i)].outputSize == 0)
+                return E_FAIL;
+            RINOK(WriteMember(output, blocks[static_cast<std::size_t>(i)], name, modificationTime, first));
+            first = false;
+        }
+        RINOK(progress(consumed));
+    }
+    return S_OK;
+}
