@@ -24,16 +24,27 @@ protected:
         ASSERT_EQ(RunUpdateCommand(m_folder.Path(), L"a -tzip plain.zip src", plain), S_OK);
     }
 
+    // A fresh UI for one run, kept alive by the fixture.
+    CTestExtractUI& NewUI()
+    {
+        m_ui = new CTestExtractUI;
+        return *m_ui;
+    }
+    HRESULT Run(std::wstring const& command)
+    {
+        CTestOpenUI openUI;
+        return RunExtractCommand(m_folder.Path(), command, *m_ui, openUI);
+    }
+
     HandlerTest::CTempFolder m_folder;
+    CComPtr<CTestExtractUI> m_ui;
 };
 
 TEST_F(ExtractEngine, PasswordIsAskedOnceForEveryEncryptedItem)
 {
-    CTestExtractUI* ui = new CTestExtractUI;
-    CComPtr<IExtractUI> hold(ui);
+    CTestExtractUI* ui = &NewUI();
     ui->password = L"right";
-    CTestOpenUI openUI;
-    ASSERT_EQ(RunExtractCommand(m_folder.Path(), L"x -oout locked.zip", *ui, openUI), S_OK);
+    ASSERT_EQ(Run(L"x -oout locked.zip"), S_OK);
     EXPECT_EQ(ui->passwordQuestions, 1);
     ASSERT_EQ(ui->results.size(), 5u); // the folder and four files
     for (auto const& [result, encrypted] : ui->results)
@@ -43,11 +54,9 @@ TEST_F(ExtractEngine, PasswordIsAskedOnceForEveryEncryptedItem)
 
 TEST_F(ExtractEngine, WrongPasswordIsReportedForEachItem)
 {
-    CTestExtractUI* ui = new CTestExtractUI;
-    CComPtr<IExtractUI> hold(ui);
+    CTestExtractUI* ui = &NewUI();
     ui->password = L"wrong";
-    CTestOpenUI openUI;
-    ASSERT_EQ(RunExtractCommand(m_folder.Path(), L"t locked.zip", *ui, openUI), S_OK);
+    ASSERT_EQ(Run(L"t locked.zip"), S_OK);
     int failed = 0;
     for (auto const& [result, encrypted] : ui->results) {
         if (result != ItemResult::Ok) {
@@ -64,11 +73,9 @@ TEST_F(ExtractEngine, WrongPasswordIsReportedForEachItem)
 
 TEST_F(ExtractEngine, CancelStopsTheExtraction)
 {
-    CTestExtractUI* ui = new CTestExtractUI;
-    CComPtr<IExtractUI> hold(ui);
+    CTestExtractUI* ui = &NewUI();
     ui->cancelAtItem = 3;
-    CTestOpenUI openUI;
-    EXPECT_EQ(RunExtractCommand(m_folder.Path(), L"x -oout plain.zip", *ui, openUI), E_ABORT);
+    EXPECT_EQ(Run(L"x -oout plain.zip"), E_ABORT);
     EXPECT_EQ(ui->results.size(), 2u);
     EXPECT_FALSE(fs::exists(m_folder / "out" / "src" / "f3.txt"));
 }
@@ -97,11 +104,9 @@ TEST_F(ExtractEngine, OverwriteAnswers)
         fs::remove_all(m_folder / "out");
         WriteFile(m_folder / "out" / "src" / "f0.txt", "old");
         WriteFile(m_folder / "out" / "src" / "f1.txt", "old");
-        CTestExtractUI* ui = new CTestExtractUI;
-        CComPtr<IExtractUI> hold(ui);
+        CTestExtractUI* ui = &NewUI();
         ui->overwriteAnswer = c.answer;
-        CTestOpenUI openUI;
-        EXPECT_EQ(RunExtractCommand(m_folder.Path(), L"x -oout plain.zip", *ui, openUI), c.result) << c.name;
+        EXPECT_EQ(Run(L"x -oout plain.zip"), c.result) << c.name;
         EXPECT_EQ(ui->overwriteQuestions, c.questions) << c.name;
         EXPECT_EQ(ListEntries(m_folder / "out" / "src"), c.files) << c.name;
         EXPECT_EQ(ReadFile(m_folder / "out" / "src" / "f0.txt"), c.f0) << c.name;
