@@ -12,6 +12,13 @@ if(KELBRA_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 add_custom_target(fuzzers)
 
+# In the fuzz build every library is compiled with coverage feedback, so that the
+# fuzzers learn from the code they exercise, not only from their own entry point.
+if(KELBRA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # kelbra_add_fuzzer(name SOURCES ... [DEPS ...] CORPUS dir)
 function(kelbra_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
@@ -20,8 +27,7 @@ function(kelbra_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kelbra_warnings)
   add_dependencies(fuzzers ${name})
   if(KELBRA_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
     add_test(NAME ${name}
              COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS}

@@ -44,6 +44,11 @@ using PROPID = std::uint32_t;
 #    define FALSE 0
 #endif
 
+// A loaded module (a program or library) and its instance handle.
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+using HINSTANCE = HMODULE;
+
 // A kernel object (file, event, thread, mapping, find handle, ...). The system
 // layer owns what it points to; INVALID_HANDLE_VALUE marks a failed open.
 using HANDLE = void*;

@@ -146,25 +146,8 @@ constexpr UINT CS_GLOBALCLASS = 0x4000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
-// ShowWindow commands. The shell-launch layer of the platform defines the
-// three a launch takes; where it exists they come from there, so that code
-// using both sees one definition.
-#if __has_include("platform/system/ShellExecute.h")
-#    include "platform/system/ShellExecute.h"
-#else
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
-#endif
-static_assert(SW_HIDE == 0 && SW_SHOWNORMAL == 1 && SW_SHOW == 5, "the ShowWindow numbers of Windows");
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_MAXIMIZE = 3;
-constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_SHOWNA = 8;
-constexpr int SW_RESTORE = 9;
-constexpr int SW_SHOWDEFAULT = 10;
+// ShowWindow commands.
+#include "platform/base/ShowWindow.h"
 
 // SetWindowPos flags and insert-after values.
 constexpr UINT SWP_NOSIZE = 0x0001;

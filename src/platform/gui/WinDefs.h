@@ -34,11 +34,8 @@ using LPVOID = void*;
 using PVOID = void*;
 using LPCVOID = const void*;
 
-// A module instance. Resources are compiled into the program, so every
-// instance value (including null) names the same resource set. Declared as
-// the module layer of the platform declares it, so both can be included.
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
+// HINSTANCE comes from the platform base. Resources are compiled into the
+// program, so every instance value (including null) names the same resource set.
 
 // Distinct handle types, as with STRICT on Windows: passing a brush where a
 // font is expected does not compile. HGDIOBJ accepts any drawing object.

@@ -6,9 +6,6 @@
 
 #include <string>
 
-struct HINSTANCE__;
-using HMODULE = HINSTANCE__*;
-using HINSTANCE = HMODULE;
 using FARPROC = void (*)();
 
 constexpr DWORD DONT_RESOLVE_DLL_REFERENCES = 0x1;

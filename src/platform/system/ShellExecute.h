@@ -15,6 +15,7 @@
 // still running after the wait has started the program and counts as success.
 #pragma once
 
+#include "platform/base/ShowWindow.h"
 #include "platform/base/Types.h"
 
 #include <string>
@@ -23,9 +24,6 @@
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
 
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
 
 // hInstApp values of a failed launch (a value above 32 means success).
 constexpr UINT SE_ERR_FNF = 2;
