@@ -198,7 +198,13 @@ CSdlBackend::~CSdlBackend() { Stop(); }
 void CSdlBackend::Stop()
 {
     m_stop.store(true);
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+    if (!m_thread.joinable())
+        return;
+    // Xlib ends the process from the display thread when the display goes
+    // away; the backend is then torn down on that very thread.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
         m_thread.join();
 }
 
