@@ -1,5 +1,5 @@
 // CSwitchParser: recognises the switch words of a command against a table of
-// switch specifications and collects the words that are not switches.
+// switch descriptions and collects the words that are not switches.
 //
 // A switch word starts with '-' and may hold several switches, each optionally
 // introduced by its own '-' (-ao-r holds AO and R). Identifiers match

@@ -1,5 +1,5 @@
 // Record layouts and constants of the zip format, after the PKWARE application
-// note (APPNOTE.TXT 6.3) and the WinZip AES specification: signatures, fixed
+// note (APPNOTE.TXT 6.3) and WinZip's AES encryption notes: signatures, fixed
 // record sizes, general purpose flags, method numbers, extra field ids and host
 // systems, plus the little-endian field readers and writers every zip file uses.
 #pragma once
