@@ -7,10 +7,13 @@
 #include "folders/FolderResults.h"
 #include "platform/base/Win32Errors.h"
 #include "handlers/server/FolderExtractCallback.h"
+#include "handlers/server/ServerCallbacks.h"
+#include "platform/system/FileTypes.h"
 #include "platform/system/TimeApi.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -57,6 +60,18 @@ void CollectRenames(CArchiveNode const& node, CArchiveNode const& top, CWideStri
         renames[static_cast<UInt32>(node.m_archiveIndex)] = RelativeTo(node, top, newTopPath);
     for (auto const& child : node.m_children)
         CollectRenames(*child, top, newTopPath, renames);
+}
+
+// Appends the archive indices of `node` and below that arrived whole; a
+// folder counts only when everything inside it did. True when all did.
+bool CollectArrived(CArchiveNode const& node, std::set<UInt32> const& done, std::vector<UInt32>& arrived)
+{
+    bool whole = node.m_archiveIndex == kImpliedFolder || done.count(static_cast<UInt32>(node.m_archiveIndex)) > 0;
+    for (auto const& child : node.m_children)
+        whole = CollectArrived(*child, done, arrived) && whole;
+    if (whole && node.m_archiveIndex != kImpliedFolder)
+        arrived.push_back(static_cast<UInt32>(node.m_archiveIndex));
+    return whole;
 }
 
 }
@@ -349,55 +364,87 @@ HRESULT CArchiveFolder::DeleteItems(const UInt32* indices, UInt32 count, IProgre
     });
 }
 
+HRESULT CArchiveFolder::CopyOut(const UInt32* indices, UInt32 count, const wchar_t* destination,
+                                IFolderCopyCallback* callback, std::vector<UInt32>* moved)
+{
+    if (count == 0)
+        return S_OK;
+    if (!indices || !callback || !destination)
+        return E_POINTER;
+    CWideString const target(destination);
+    if (target.IsEmpty())
+        return E_INVALIDARG;
+    bool const intoFolder = target.Back() == L'\\';
+    if (!intoFolder && count > 1)
+        return E_INVALIDARG;
+    if (!IsCurrent())
+        return E_FAIL;
+    // Without a final backslash the one item goes in under the name given.
+    int const separator = target.ReverseFind(L'\\');
+    CWideString const folder = intoFolder ? target : target.Left(separator + 1);
+    if (folder.IsEmpty())
+        return E_INVALIDARG;
+
+    std::map<UInt32, CExtractTarget> targets;
+    std::vector<CArchiveNode const*> selectedNodes;
+    for (UInt32 i = 0; i < count; ++i) {
+        CArchiveNode const* node = Item(indices[i]);
+        if (!node)
+            return E_INVALIDARG;
+        CWideString const topName = intoFolder ? node->m_name : target.Mid(separator + 1);
+        CollectTargets(*node, *node, topName, targets);
+        selectedNodes.push_back(node);
+    }
+    if (!CreateFolderChain(folder))
+        return LastErrorResultOr(E_FAIL);
+    std::vector<UInt32> selected;
+    for (auto const& [index, item] : targets)
+        selected.push_back(index);
+    if (selected.empty())
+        return S_OK;
+    IArchiveReader* reader = m_state->Link().InnermostReader();
+    CComPtr<CFolderExtractCallback> extract(new CFolderExtractCallback(reader, folder, std::move(targets), callback));
+    // One call for the whole selection: a solid archive is decoded once.
+    // The reader sets the total of what it will decode.
+    HRESULT const extracted = reader->Extract(selected.data(), static_cast<UInt32>(selected.size()), 0, extract);
+    if (extracted != S_OK) {
+        extract->DiscardUnfinished();
+        return extracted;
+    }
+    if (auto const proven = extract->ProvenPassword())
+        m_state->RememberPassword(*proven);
+    if (moved) {
+        for (CArchiveNode const* node : selectedNodes)
+            CollectArrived(*node, extract->Done(), *moved);
+    }
+    if (extract->FailedCount() > 0)
+        return extract->OnlyEncryptedFailed() ? HRESULT_FROM_WIN32(kInvalidPasswordError) : E_FAIL;
+    return S_OK;
+}
+
 HRESULT CArchiveFolder::CopyItemsTo(const UInt32* indices, UInt32 count, const wchar_t* destination,
                                     IFolderCopyCallback* callback)
 {
-    return FolderGuarded([&]() -> HRESULT {
-        if (count == 0)
-            return S_OK;
-        if (!indices || !callback || !destination)
-            return E_POINTER;
-        CWideString const target(destination);
-        if (target.IsEmpty())
-            return E_INVALIDARG;
-        bool const intoFolder = target.Back() == L'\\';
-        if (!intoFolder && count > 1)
-            return E_INVALIDARG;
-        if (!IsCurrent())
-            return E_FAIL;
-        // Without a final backslash the one item goes in under the name given.
-        int const separator = target.ReverseFind(L'\\');
-        CWideString const folder = intoFolder ? target : target.Left(separator + 1);
-        if (folder.IsEmpty())
-            return E_INVALIDARG;
-        if (!CreateFolderChain(folder))
-            return LastErrorResultOr(E_FAIL);
-
-        std::map<UInt32, CExtractTarget> targets;
-        for (UInt32 i = 0; i < count; ++i) {
-            CArchiveNode const* node = Item(indices[i]);
-            if (!node)
-                return E_INVALIDARG;
-            CWideString const topName = intoFolder ? node->m_name : target.Mid(separator + 1);
-            CollectTargets(*node, *node, topName, targets);
-        }
-        std::vector<UInt32> selected;
-        for (auto const& [index, item] : targets)
-            selected.push_back(index);
-        if (selected.empty())
-            return S_OK;
-        IArchiveReader* reader = m_state->Link().InnermostReader();
-        CComPtr<CFolderExtractCallback> extract(
-            new CFolderExtractCallback(reader, folder, std::move(targets), callback));
-        // One call for the whole selection: a solid archive is decoded once.
-        // The reader sets the total of what it will decode.
-        return reader->Extract(selected.data(), static_cast<UInt32>(selected.size()), 0, extract);
-    });
+    return FolderGuarded([&] { return CopyOut(indices, count, destination, callback, nullptr); });
 }
 
-HRESULT CArchiveFolder::MoveItemsTo(const UInt32*, UInt32, const wchar_t*, IFolderCopyCallback*)
+HRESULT CArchiveFolder::MoveItemsTo(const UInt32* indices, UInt32 count, const wchar_t* destination,
+                                    IFolderCopyCallback* callback)
 {
-    return E_NOTIMPL;
+    return FolderGuarded([&]() -> HRESULT {
+        if (count > 0 && !m_state->CanChange())
+            return E_NOTIMPL;
+        std::vector<UInt32> moved;
+        HRESULT const copied = CopyOut(indices, count, destination, callback, &moved);
+        if (moved.empty())
+            return copied;
+        // What arrived whole leaves the archive; what failed or was skipped stays.
+        std::sort(moved.begin(), moved.end());
+        CArchiveChange change;
+        KeepAllExcept(moved, change);
+        RINOK(ApplyChange(change, callback));
+        return copied;
+    });
 }
 
 HRESULT CArchiveFolder::AddDiskItems(CWideString const& sourceFolder, CWideString const& name,
@@ -478,12 +525,38 @@ HRESULT CArchiveFolder::SetItemProperty(UInt32, PROPID id, const PROPVARIANT* va
     if (!value)
         return E_POINTER;
     // Property 22 with a truth value is the choice to encrypt the archive's
-    // headers when it is next written.
-    if (id == kpidMethod && value->vt == VT_BOOL) {
-        m_state->m_encryptHeaders = value->boolVal != VARIANT_FALSE;
+    // headers when it is next written with a password. It concerns the whole
+    // archive, so the index does not matter (it is 0 even in an empty folder).
+    if (id == kpidMethod) {
+        if (value->vt != VT_BOOL)
+            return E_INVALIDARG;
+        m_state->Protection().m_encryptHeaders = value->boolVal != VARIANT_FALSE;
         return S_OK;
     }
     return E_NOTIMPL;
+}
+
+HRESULT CArchiveFolder::GetIconIndex(UInt32 index, Int32* icon)
+{
+    if (!icon)
+        return E_POINTER;
+    return FolderGuarded([&]() -> HRESULT {
+        CArchiveNode const* node = Item(index);
+        if (!node)
+            return E_INVALIDARG;
+        // The system icon by name and attributes only: nothing is on disk. The
+        // high half of an archive's attributes is a POSIX mode, not flags.
+        CPropValue const& stored = node->m_values[kAttributesColumn];
+        DWORD attributes = stored.vt == VT_UI4 ? (stored.ulVal & 0xFFFF) : 0;
+        if (node->m_isFolder)
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        SHFILEINFO info {};
+        if (!SHGetFileInfo(node->m_name.Ptr(), attributes | FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                           SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+            return LastErrorResultOr(E_FAIL);
+        *icon = info.iIcon;
+        return S_OK;
+    });
 }
 
 HRESULT CArchiveFolder::GetItemTotalSize(UInt32 index, PROPVARIANT* value, IProgressSink*)

@@ -2,7 +2,8 @@
 // folder objects share the archive (CArchiveState); each remembers its place
 // as the names of the folders above it, so that it finds itself again after
 // a change rewrote the archive. Copying out extracts; copying in, deleting,
-// renaming and new folders rewrite the archive.
+// renaming and new folders rewrite the archive; moving out copies, then
+// deletes what arrived whole.
 #pragma once
 
 #include "core/RefCountedObject.h"
@@ -18,11 +19,12 @@ class CArchiveFolder final : public IVirtualFolder,
                              public IFolderLocation,
                              public IFolderChangeWatch,
                              public IFolderActions,
+                             public IFolderIcons,
                              public IFolderItemSize,
                              public IFolderDuplicate,
                              public CRefCountedObject {
     KELBRA_UNKNOWN_IMPL(IVirtualFolder, IFolderColumns, IFolderKind, IFolderLocation, IFolderChangeWatch,
-                        IFolderActions, IFolderItemSize, IFolderDuplicate)
+                        IFolderActions, IFolderIcons, IFolderItemSize, IFolderDuplicate)
 public:
     CArchiveFolder(std::shared_ptr<CArchiveState> state, CWideStringList parts);
 
@@ -49,6 +51,7 @@ public:
     HRESULT CopyItemsFrom(const wchar_t* sourceFolder, const wchar_t* const* names, UInt32 count,
                           IProgressSink* progress) override;
     HRESULT SetItemProperty(UInt32 index, PROPID id, const PROPVARIANT* value, IProgressSink* progress) override;
+    HRESULT GetIconIndex(UInt32 index, Int32* icon) override;
     HRESULT GetItemTotalSize(UInt32 index, PROPVARIANT* value, IProgressSink* progress) override;
     HRESULT Duplicate(IVirtualFolder** folder) override;
 
@@ -59,6 +62,10 @@ private:
     CWideString FolderPrefix() const; // "a\b\" or empty
     HRESULT NewFolder(CWideStringList parts, IVirtualFolder** folder) const;
     HRESULT ApplyChange(CArchiveChange const& change, IProgressSink* progress);
+    // Copies the items out; `moved` receives the archive indices that arrived
+    // whole, for a move to delete.
+    HRESULT CopyOut(const UInt32* indices, UInt32 count, const wchar_t* destination, IFolderCopyCallback* callback,
+                    std::vector<UInt32>* moved);
     // Every archive item except those in `removed` (sorted), as kept items.
     void KeepAllExcept(std::vector<UInt32> const& removed, CArchiveChange& change) const;
     HRESULT AddDiskItems(CWideString const& sourceFolder, CWideString const& name, CWideString const& storedPrefix,

@@ -3,16 +3,14 @@
 
 #include "core/PropValue.h"
 #include "engine/EngineUpdateCallback.h"
-#include "engine/FileFind.h"
+#include "engine/UpdateArchive.h"
 #include "engine/FileSystemHelpers.h"
-#include "engine/InFileStream.h"
 #include "engine/OutFileStream.h"
 #include "folders/FolderResults.h"
 #include "platform/base/Win32Errors.h"
 #include "handlers/server/ServerCallbacks.h"
 #include "platform/system/FileSystemApi.h"
 #include "platform/system/TempFiles.h"
-#include "platform/system/TimeApi.h"
 
 #include <memory>
 #include <vector>
@@ -42,79 +40,6 @@ private:
     std::vector<CWideString> m_paths;
 };
 
-// The outer format's view of a packed archive: its one item, the inner
-// archive just written to a file.
-class CRepackCallback final : public IUpdateCallback, public CRefCountedObject {
-    KELBRA_UNKNOWN_IMPL(IUpdateCallback)
-public:
-    CRepackCallback(IArchiveReader* outer, CWideString const& innerFile, UInt64 size, IUpdateUI& ui)
-        : m_outer(outer), m_innerFile(innerFile), m_size(size), m_ui(ui)
-    {
-        GetSystemTimeAsFileTime(&m_time);
-    }
-
-    HRESULT SetTotal(UInt64) override { return S_OK; }
-    HRESULT SetCompleted(const UInt64*) override { return m_ui.CheckBreak(); }
-    HRESULT GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProperties, UInt32* indexInArchive) override
-    {
-        if (index != 0)
-            return E_INVALIDARG;
-        if (newData)
-            *newData = 1;
-        if (newProperties)
-            *newProperties = 1;
-        if (indexInArchive)
-            *indexInArchive = 0;
-        return S_OK;
-    }
-    HRESULT GetProperty(UInt32, PROPID id, PROPVARIANT* value) override
-    {
-        return FolderGuarded([&]() -> HRESULT {
-            CPropValue result;
-            switch (id) {
-            case kpidPath:
-            case kpidAttributes:
-                return m_outer->GetItemProperty(0, id, value);
-            case kpidIsFolder:
-                result = false;
-                break;
-            case kpidSize:
-                result = m_size;
-                break;
-            case kpidWriteTime:
-                result = m_time;
-                break;
-            default:
-                break;
-            }
-            return ReturnValue(result, value);
-        });
-    }
-    HRESULT GetStream(UInt32 index, IReadStream** stream) override
-    {
-        *stream = nullptr;
-        if (index != 0)
-            return E_INVALIDARG;
-        return FolderGuarded([&]() -> HRESULT {
-            CComPtr<CInFileStream> file(new CInFileStream);
-            RINOK(file->Open(m_innerFile));
-            *stream = static_cast<ISeekReadStream*>(file.Detach());
-            return S_OK;
-        });
-    }
-    HRESULT SetOperationResult(Int32) override { return S_OK; }
-    HRESULT GetVolumeSize(UInt32, UInt64*) override { return S_FALSE; }
-    HRESULT GetVolumeStream(UInt32, IWriteStream**) override { return E_NOTIMPL; }
-    HRESULT Reserved() override { return E_NOTIMPL; }
-
-private:
-    CComPtr<IArchiveReader> m_outer;
-    CWideString m_innerFile;
-    UInt64 m_size;
-    FILETIME m_time {};
-    IUpdateUI& m_ui;
-};
-
 HRESULT WriterOf(IArchiveReader* reader, CComPtr<IArchiveWriter>& writer)
 {
     if (!reader || reader->QueryInterface(IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out())) != S_OK
@@ -123,15 +48,64 @@ HRESULT WriterOf(IArchiveReader* reader, CComPtr<IArchiveWriter>& writer)
     return S_OK;
 }
 
-void AskForEncryptedHeaders(IArchiveWriter* writer)
+// The encryption method of the archive's encrypted items as the writers'
+// "em" property names it, or nothing when no item is encrypted.
+std::optional<CWideString> EncryptionMethodOf(IArchiveReader* reader, UInt32 itemCount)
 {
+    for (UInt32 index = 0; index < itemCount; ++index) {
+        CPropValue encrypted;
+        if (reader->GetItemProperty(index, kpidEncrypted, &encrypted) != S_OK || encrypted.vt != VT_BOOL
+            || encrypted.boolVal == VARIANT_FALSE)
+            continue;
+        CPropValue method;
+        reader->GetItemProperty(index, kpidMethod, &method);
+        CWideString text = method.vt == VT_BSTR && method.bstrVal ? CWideString(method.bstrVal) : CWideString();
+        text.MakeUpper();
+        if (text.Find(L"ZIPCRYPTO") >= 0)
+            return CWideString(L"ZipCrypto");
+        if (text.Find(L"AES-128") >= 0)
+            return CWideString(L"AES128");
+        if (text.Find(L"AES-192") >= 0)
+            return CWideString(L"AES192");
+        // Any other cipher: the strongest the writers know.
+        return CWideString(L"AES256");
+    }
+    return std::nullopt;
+}
+
+bool AddsData(CArchiveChange const& change)
+{
+    for (CDiskItem const& item : change.m_added) {
+        if (!item.IsFolder())
+            return true;
+    }
+    return false;
+}
+
+// Tells the writer how to encrypt new items: the archive's own method, or for
+// an archive without encrypted items ZipCrypto, the method every zip reader
+// knows. A writer that cannot encrypt refuses, and the change fails.
+HRESULT SetEncryption(IArchiveWriter* writer, CWideString const& method, bool encryptHeaders, CUpdateUIAdapter& ui)
+{
+    CObjectList<CMethodProperty> properties;
+    CMethodProperty& property = properties.AddNew();
+    property.m_name = L"em";
+    property.m_value = method;
+    // A writer without settings takes none, encryption included.
     CComPtr<IPropertySetter> setter;
-    if (writer->QueryInterface(IPropertySetter::kInterfaceId, reinterpret_cast<void**>(setter.Out())) != S_OK)
-        return;
-    const wchar_t* const names[] = { L"he" };
-    CPropValue value(true);
-    // A format without encrypted headers refuses the setting: nothing to hide there.
-    setter->SetProperties(names, &value, 1);
+    if (writer->QueryInterface(IPropertySetter::kInterfaceId, reinterpret_cast<void**>(setter.Out())) != S_OK
+        || !setter || SetMethodProperties(writer, properties) != S_OK) {
+        ui.AddMessage(L"this archive can not hold encrypted items");
+        return E_NOTIMPL;
+    }
+    if (encryptHeaders) {
+        CMethodProperty& headers = properties[0];
+        headers.m_name = L"he";
+        headers.m_value = L"on";
+        // A format whose items carry the encryption (zip) has no headers to hide.
+        SetMethodProperties(writer, properties);
+    }
+    return S_OK;
 }
 
 HRESULT CreateOutput(CWideString const& path, CComPtr<COutFileStream>& file)
@@ -149,7 +123,7 @@ HRESULT FinishOutput(COutFileStream& file)
 }
 
 HRESULT RewriteArchive(CArchiveLink& link, CWideString const& archivePath, CArchiveChange const& change,
-                       bool encryptHeaders, IProgressSink* progress)
+                       CArchiveProtection& protection, IProgressSink* progress)
 {
     IArchiveReader* reader = link.InnermostReader();
     CComPtr<IArchiveWriter> writer;
@@ -199,29 +173,28 @@ HRESULT RewriteArchive(CArchiveLink& link, CWideString const& archivePath, CArch
     CTemporaryFiles temporary;
     CWideString outputPath;
     RINOK(temporary.Create(folder, outputPath));
-    CWideString innerPath;
-    if (outerWriter)
-        RINOK(temporary.Create(folder, innerPath));
 
-    CUpdateUIAdapter ui(progress);
-    if (encryptHeaders)
-        AskForEncryptedHeaders(writer);
+    std::optional<CWideString> const archiveMethod = EncryptionMethodOf(reader, itemCount);
+    CUpdateUIAdapter ui(progress, protection.m_password,
+                        archiveMethod ? PasswordNeed::Required : PasswordNeed::Optional);
+    if (AddsData(change) && (archiveMethod || ui.GivenPassword()))
+        RINOK(SetEncryption(writer, archiveMethod.value_or(CWideString(L"ZipCrypto")), protection.m_encryptHeaders,
+                            ui));
     {
         CComPtr<COutFileStream> output;
-        RINOK(CreateOutput(outerWriter ? innerPath : outputPath, output));
+        RINOK(CreateOutput(outputPath, output));
         CComPtr<CEngineUpdateCallback> callback(
             new CEngineUpdateCallback(change.m_added, archiveItems, updateItems, reader, &ui));
-        RINOK(writer->UpdateItems(output, static_cast<UInt32>(updateItems.Count()), callback));
-        RINOK(FinishOutput(*output));
-    }
-    if (outerWriter) {
-        CFileFindInfo inner;
-        if (!FindFile(innerPath, inner))
-            return LastErrorResultOr(E_FAIL);
-        CComPtr<COutFileStream> output;
-        RINOK(CreateOutput(outputPath, output));
-        CComPtr<CRepackCallback> callback(new CRepackCallback(link.m_outerReader, innerPath, inner.m_size, ui));
-        RINOK(outerWriter->UpdateItems(output, 1, callback));
+        auto const count = static_cast<UInt32>(updateItems.Count());
+        if (outerWriter) {
+            CPropValue innerName;
+            RINOK(link.m_outerReader->GetItemProperty(0, kpidPath, &innerName));
+            CWideString const itemName = innerName.vt == VT_BSTR && innerName.bstrVal ? CWideString(innerName.bstrVal)
+                                                                                      : link.m_outerDefaultItemName;
+            RINOK(WritePacked(writer, outerWriter, itemName, output, count, callback));
+        } else {
+            RINOK(writer->UpdateItems(output, count, callback));
+        }
         RINOK(FinishOutput(*output));
     }
 
@@ -233,5 +206,7 @@ HRESULT RewriteArchive(CArchiveLink& link, CWideString const& archivePath, CArch
     if (!MoveFileEx(outputPath.Ptr(), archivePath.Ptr(), MOVEFILE_REPLACE_EXISTING))
         return LastErrorResultOr(E_FAIL);
     temporary.Keep(outputPath);
+    if (ui.UsedPassword())
+        protection.m_password = ui.UsedPassword();
     return S_OK;
 }

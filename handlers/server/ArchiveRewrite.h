@@ -4,15 +4,20 @@
 // folder, is forced to disk, and replaces the old file by a rename, so that
 // a failure or a cancel at any moment leaves the old archive untouched.
 //
-// A packed archive (a tar inside gzip or bzip2) is written in two steps: the
-// inner archive into a second temporary file, which the outer format then
-// compresses as its single item.
+// A packed archive (a tar inside gzip or bzip2) is written in one pass: the
+// inner format's writer feeds the outer format's compressor through a pipe.
+//
+// An archive whose items are encrypted stays so: new items are encrypted with
+// the archive's own method and a password (see PasswordNeed); a password
+// given for an archive whose writer cannot encrypt makes the change fail
+// rather than store the new items in the clear.
 #pragma once
 
 #include "engine/ArchiveLink.h"
 #include "engine/DirectoryScan.h"
 #include "folders/FolderInterfaces.h"
 
+#include <optional>
 #include <vector>
 
 struct CArchiveChange {
@@ -27,8 +32,18 @@ struct CArchiveChange {
     CObjectList<CDiskItem> m_added;
 };
 
+// What a change keeps of the archive's protection, shared by its folders.
+struct CArchiveProtection {
+    // Property 22 of the archive folder: encrypt the headers when a password
+    // is in use and the format has headers to hide.
+    bool m_encryptHeaders { false };
+    // The password known to open the archive's encrypted items (from opening,
+    // a copy out or an earlier change); a change that used one updates it.
+    std::optional<CWideString> m_password;
+};
+
 // Writes the changed archive and puts it in place of `archivePath`. On
 // success the link has been released (the caller reopens the archive); on
 // failure it is left open and the archive file is as it was.
 HRESULT RewriteArchive(CArchiveLink& link, CWideString const& archivePath, CArchiveChange const& change,
-                       bool encryptHeaders, IProgressSink* progress);
+                       CArchiveProtection& protection, IProgressSink* progress);

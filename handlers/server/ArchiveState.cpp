@@ -34,6 +34,7 @@ HRESULT CArchiveState::Open(CWideString const& path, IOpenProgress* callback)
     if (result != S_OK)
         return result;
     m_path = path;
+    RememberOpenPassword(ui);
     return BuildTree();
 }
 
@@ -50,6 +51,7 @@ HRESULT CArchiveState::OpenStream(ISeekReadStream* stream, CWideString const& na
     HRESULT const result = OpenWithFormatChoice(stream, name, formats, openCallback, opened);
     if (result != S_OK)
         return result;
+    RememberOpenPassword(ui);
     m_link.Release();
     m_link.m_outerReader = opened.m_reader;
     m_link.m_outerLibrary = opened.m_library;
@@ -73,7 +75,8 @@ HRESULT CArchiveState::Reopen()
     m_link.Release();
     if (!FindFile(m_path, m_fileInfo))
         return LastErrorResultOr(E_FAIL);
-    COpenUIAdapter ui(nullptr);
+    // The password that opened it before opens it again (encrypted headers).
+    COpenUIAdapter ui(nullptr, m_protection.m_password);
     HRESULT const result = OpenArchiveFile(m_path, m_link, &ui);
     if (result != S_OK) {
         // An archive that can no longer be read shows as empty, not as the old one.
@@ -81,6 +84,19 @@ HRESULT CArchiveState::Reopen()
         return result == S_FALSE ? E_FAIL : result;
     }
     return BuildTree();
+}
+
+void CArchiveState::RememberOpenPassword(COpenUIAdapter& ui)
+{
+    CWideString password;
+    if (ui.WasPasswordAsked() && ui.GetPasswordIfAny(password) == S_OK && !password.IsEmpty())
+        m_protection.m_password = password;
+}
+
+void CArchiveState::RememberPassword(CWideString const& password)
+{
+    if (!password.IsEmpty())
+        m_protection.m_password = password;
 }
 
 HRESULT CArchiveState::RefreshIfChanged()
@@ -93,7 +109,7 @@ HRESULT CArchiveState::Apply(CArchiveChange const& change, IProgressSink* progre
     if (!CanChange())
         return E_NOTIMPL;
     RINOK(RefreshIfChanged());
-    HRESULT const result = RewriteArchive(m_link, m_path, change, m_encryptHeaders, progress);
+    HRESULT const result = RewriteArchive(m_link, m_path, change, m_protection, progress);
     if (!m_link.IsOpen()) {
         HRESULT const reopened = Reopen();
         return result != S_OK ? result : reopened;

@@ -8,6 +8,7 @@
 #include "engine/FileFind.h"
 #include "handlers/server/ArchiveRewrite.h"
 #include "handlers/server/ArchiveTree.h"
+#include "handlers/server/ServerCallbacks.h"
 
 #include <memory>
 
@@ -30,17 +31,22 @@ public:
     // Opens the file again when it changed on disk.
     HRESULT RefreshIfChanged();
 
+    // A password that decoded the archive's encrypted items.
+    void RememberPassword(CWideString const& password);
+
     // Rewrites the archive with `change`, then opens it again.
     HRESULT Apply(CArchiveChange const& change, IProgressSink* progress);
 
-    bool m_encryptHeaders { false };
+    CArchiveProtection& Protection() { return m_protection; }
 
 private:
     HRESULT Reopen();
+    void RememberOpenPassword(COpenUIAdapter& ui);
     HRESULT BuildTree();
 
     CWideString m_path;
     CFileFindInfo m_fileInfo;
     CArchiveLink m_link;
     std::shared_ptr<CArchiveTree> m_tree;
+    CArchiveProtection m_protection;
 };

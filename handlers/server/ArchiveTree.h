@@ -31,6 +31,8 @@ inline constexpr CArchiveColumn kArchiveColumns[] = {
     { 28, VT_BSTR },     // comment
 };
 inline constexpr int kArchiveColumnCount = sizeof(kArchiveColumns) / sizeof(kArchiveColumns[0]);
+inline constexpr int kAttributesColumn = 6;
+static_assert(kArchiveColumns[kAttributesColumn].m_property == 9);
 
 // No archive item stands behind a folder implied by paths.
 constexpr Int32 kImpliedFolder = -1;

@@ -64,9 +64,15 @@ HRESULT CFolderExtractCallback::GetStream(UInt32 index, IWriteStream** stream, I
     *stream = nullptr;
     return FolderGuarded([&]() -> HRESULT {
         FinishItem();
+        m_current.reset();
+        m_currentWritable = false;
         auto const found = m_targets.find(index);
         if (askMode != static_cast<Int32>(AskMode::Extract) || found == m_targets.end())
             return S_OK;
+        m_current = index;
+        CPropValue encrypted;
+        RINOK(m_reader->GetItemProperty(index, kpidEncrypted, &encrypted));
+        m_currentEncrypted = encrypted.vt == VT_BOOL && encrypted.boolVal != VARIANT_FALSE;
         return OpenOutput(index, found->second, stream);
     });
 }
@@ -92,8 +98,10 @@ HRESULT CFolderExtractCallback::OpenOutput(UInt32 index, CExtractTarget const& t
             folder = folder.Left(folder.ReverseFind(L'\\') + 1);
         return Report(Message(L"can not create folder ", folder));
     }
-    if (target.m_isFolder)
+    if (target.m_isFolder) {
+        m_currentWritable = true;
         return S_OK;
+    }
 
     CPropValue time;
     RINOK(m_reader->GetItemProperty(index, kpidWriteTime, &time));
@@ -121,6 +129,7 @@ HRESULT CFolderExtractCallback::OpenOutput(UInt32 index, CExtractTarget const& t
         return Report(Message(L"can not open output file ", finalPath));
     m_output = output;
     m_outputPath = finalPath;
+    m_currentWritable = true;
     *stream = output.Detach();
     return S_OK;
 }
@@ -142,27 +151,58 @@ void CFolderExtractCallback::FinishItem()
         SetFileAttributes(m_outputPath.Ptr(), SafeExtractedAttributes(m_attributes, false));
 }
 
+void CFolderExtractCallback::DiscardUnfinished()
+{
+    if (!m_output)
+        return;
+    m_output->Close();
+    m_output.Release();
+    DeleteFileAlways(m_outputPath);
+}
+
 HRESULT CFolderExtractCallback::SetOperationResult(Int32 result)
 {
     return FolderGuarded([&]() -> HRESULT {
         bool const wrote = m_output != nullptr;
         FinishItem();
-        switch (static_cast<ItemResult>(result)) {
+        auto const outcome = static_cast<ItemResult>(result);
+        bool const counted = m_current.has_value();
+        if (counted && outcome == ItemResult::Ok) {
+            if (m_currentWritable)
+                m_done.insert(*m_current);
+            if (m_currentEncrypted)
+                ++m_encryptedDone;
+        } else if (counted) {
+            ++m_failed;
+            if (m_currentEncrypted && outcome != ItemResult::UnsupportedMethod)
+                ++m_encryptedFailed;
+        }
+        m_current.reset();
+        // A damaged or wrongly decrypted file is not left behind as if it were whole.
+        if (wrote && (outcome == ItemResult::DataError || outcome == ItemResult::CrcError))
+            DeleteFileAlways(m_outputPath);
+        switch (outcome) {
         case ItemResult::Ok:
             return S_OK;
         case ItemResult::UnsupportedMethod:
             return Report(Message(L"unsupported compression method for '", m_itemPath, L"'"));
         case ItemResult::DataError:
-            if (wrote)
-                DeleteFileAlways(m_outputPath);
-            return Report(Message(L"data error in '", m_itemPath, L"'"));
-        case ItemResult::CrcError:
-            if (wrote)
-                DeleteFileAlways(m_outputPath);
-            return Report(Message(L"CRC error in '", m_itemPath, L"'"));
+        case ItemResult::CrcError: {
+            const wchar_t* const what = outcome == ItemResult::DataError ? L"data error in " : L"CRC error in ";
+            if (m_currentEncrypted)
+                return Report(Message(what, L"encrypted file '" + m_itemPath, L"'. Wrong password?"));
+            return Report(Message(what, L"'" + m_itemPath, L"'"));
+        }
         }
         return E_FAIL;
     });
+}
+
+std::optional<CWideString> CFolderExtractCallback::ProvenPassword() const
+{
+    if (m_encryptedDone == 0 || m_encryptedFailed > 0)
+        return std::nullopt;
+    return m_password;
 }
 
 HRESULT CFolderExtractCallback::GetPassword(BSTR* password)
@@ -172,14 +212,18 @@ HRESULT CFolderExtractCallback::GetPassword(BSTR* password)
     *password = nullptr;
     return FolderGuarded([&]() -> HRESULT {
         CComPtr<IPasswordSource> source;
-        if (m_callback.QueryInterface(source) == S_OK && source)
-            return source->GetPassword(password);
         CComPtr<IPasswordSource2> source2;
-        if (m_callback.QueryInterface(source2) == S_OK && source2) {
+        if (m_callback.QueryInterface(source) == S_OK && source) {
+            RINOK(source->GetPassword(password));
+        } else if (m_callback.QueryInterface(source2) == S_OK && source2) {
             Int32 defined = 0;
             RINOK(source2->GetPassword2(&defined, password));
-            return defined ? S_OK : E_ABORT;
+            if (!defined)
+                return E_ABORT;
+        } else {
+            return E_ABORT;
         }
-        return E_ABORT;
+        m_password = CWideString(*password ? *password : L"");
+        return S_OK;
     });
 }

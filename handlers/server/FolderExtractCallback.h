@@ -3,6 +3,8 @@
 // relative to the destination; the callback cleans it (nothing is written
 // outside the destination, no link is followed or made), asks the copy
 // callback before each file is written, and reports problems through it.
+// It remembers which items arrived whole (a move deletes only those) and the
+// password that opened the encrypted ones.
 #pragma once
 
 #include "core/RefCountedObject.h"
@@ -12,6 +14,8 @@
 #include "platform/base/ComPtr.h"
 
 #include <map>
+#include <optional>
+#include <set>
 
 struct CExtractTarget {
     CWideString m_relativePath; // below the destination, parts joined with '\'
@@ -33,6 +37,17 @@ public:
     HRESULT SetOperationResult(Int32 result) override;
     HRESULT GetPassword(BSTR* password) override;
 
+    // After Extract returned: a file still open is removed (a cancel or a
+    // failure left it unfinished).
+    void DiscardUnfinished();
+    // Archive indices written whole (files) or created (folders).
+    std::set<UInt32> const& Done() const { return m_done; }
+    UInt32 FailedCount() const { return m_failed; }
+    // Every failed item was encrypted: most likely a wrong password.
+    bool OnlyEncryptedFailed() const { return m_failed > 0 && m_failed == m_encryptedFailed; }
+    // The password asked for, once an encrypted item was decoded with it.
+    std::optional<CWideString> ProvenPassword() const;
+
 private:
     HRESULT OpenOutput(UInt32 index, CExtractTarget const& target, IWriteStream** stream);
     HRESULT Report(CWideString const& message);
@@ -51,4 +66,13 @@ private:
     bool m_writeTimeKnown { false };
     DWORD m_attributes { 0 };
     bool m_attributesKnown { false };
+    std::optional<UInt32> m_current; // the index the reader works on
+    bool m_currentEncrypted { false };
+    bool m_currentWritable { false }; // its folder was made or its file opened
+
+    std::set<UInt32> m_done;
+    UInt32 m_failed { 0 };
+    UInt32 m_encryptedFailed { 0 };
+    UInt32 m_encryptedDone { 0 };
+    std::optional<CWideString> m_password;
 };

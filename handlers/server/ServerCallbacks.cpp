@@ -1,6 +1,8 @@
 // Forwarding the engine's questions to the folder operation's callbacks.
 #include "handlers/server/ServerCallbacks.h"
 
+#include "platform/base/Bstr.h"
+#include "platform/base/Win32Errors.h"
 #include "platform/system/SystemErrors.h"
 
 HRESULT COpenUIAdapter::SetOpenTotal(const UInt64* files, const UInt64* bytes)
@@ -17,6 +19,11 @@ HRESULT COpenUIAdapter::GetOpenPassword(BSTR* password)
 {
     *password = nullptr;
     m_passwordAsked = true;
+    if (m_known) {
+        m_password = *m_known;
+        *password = SysAllocStringLen(m_password.Ptr(), static_cast<UINT>(m_password.Length()));
+        return *password ? S_OK : E_OUTOFMEMORY;
+    }
     CComPtr<IPasswordSource> source;
     if (!m_callback || m_callback.QueryInterface(source) != S_OK || !source)
         return E_ABORT;
@@ -31,7 +38,8 @@ HRESULT COpenUIAdapter::GetPasswordIfAny(CWideString& password)
     return S_OK;
 }
 
-CUpdateUIAdapter::CUpdateUIAdapter(IProgressSink* progress) : m_progress(progress)
+CUpdateUIAdapter::CUpdateUIAdapter(IProgressSink* progress, std::optional<CWideString> known, PasswordNeed need)
+    : m_progress(progress), m_known(std::move(known)), m_need(need)
 {
     if (m_progress) {
         m_progress.QueryInterface(m_updateProgress);
@@ -78,11 +86,48 @@ HRESULT CUpdateUIAdapter::ItemDone(Int32 result)
     return m_updateProgress ? m_updateProgress->UpdateItemDone(m_currentItem.Ptr(), result) : S_OK;
 }
 
+void CUpdateUIAdapter::AddMessage(const wchar_t* message)
+{
+    if (m_updateProgress)
+        m_updateProgress->AddUpdateMessage(message);
+}
+
+std::optional<CWideString> CUpdateUIAdapter::GivenPassword()
+{
+    if (!m_passwords)
+        return std::nullopt;
+    Int32 defined = 0;
+    CBstr text;
+    if (m_passwords->GetPassword2(&defined, text.Out()) != S_OK || !defined)
+        return std::nullopt;
+    return CWideString(text.Get() ? text.Get() : L"");
+}
+
 HRESULT CUpdateUIAdapter::GetPassword2(Int32* defined, BSTR* password)
 {
     *defined = 0;
     *password = nullptr;
-    if (!m_passwords)
+    if (!m_used) {
+        m_used = GivenPassword();
+        if (!m_used)
+            m_used = m_known;
+        CComPtr<IPasswordSource> asker;
+        if (!m_used && m_need == PasswordNeed::Required && m_progress && m_progress.QueryInterface(asker) == S_OK
+            && asker) {
+            CBstr text;
+            RINOK(asker->GetPassword(text.Out()));
+            m_used = CWideString(text.Get() ? text.Get() : L"");
+        }
+        if (!m_used && m_need == PasswordNeed::Required) {
+            AddMessage(L"a password is needed to add to the encrypted archive");
+            return HRESULT_FROM_WIN32(kInvalidPasswordError);
+        }
+    }
+    if (!m_used)
         return S_OK;
-    return m_passwords->GetPassword2(defined, password);
+    *password = SysAllocStringLen(m_used->Ptr(), static_cast<UINT>(m_used->Length()));
+    if (!*password)
+        return E_OUTOFMEMORY;
+    *defined = 1;
+    return S_OK;
 }

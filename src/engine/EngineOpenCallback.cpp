@@ -39,8 +39,7 @@ private:
 
 void CEngineOpenCallback::SetArchiveFile(CWideString const& folderPrefix, CFileFindInfo const& info)
 {
-    m_folderPrefix = folderPrefix;
-    m_archiveInfo = info;
+    m_file.SetArchiveFile(folderPrefix, info);
 }
 
 HRESULT CEngineOpenCallback::SetTotal(const UInt64* files, const UInt64* bytes)
@@ -59,21 +58,7 @@ HRESULT CEngineOpenCallback::GetVolumeProperty(PROPID id, PROPVARIANT* value)
 {
     return GuardCallback([&]() -> HRESULT {
         CPropValue property;
-        if (m_innerArchiveMode) {
-            if (id == kpidName)
-                property = m_innerArchiveName;
-        } else {
-            switch (id) {
-            case kpidName: property = m_archiveInfo.m_name; break;
-            case kpidIsFolder: property = m_archiveInfo.IsFolder(); break;
-            case kpidSize: property = m_archiveInfo.m_size; break;
-            case kpidAttributes: property = UInt32(m_archiveInfo.m_attributes); break;
-            case kpidCreationTime: property = m_archiveInfo.m_creationTime; break;
-            case kpidAccessTime: property = m_archiveInfo.m_lastAccessTime; break;
-            case kpidWriteTime: property = m_archiveInfo.m_lastWriteTime; break;
-            default: break;
-            }
-        }
+        m_file.GetProperty(id, property);
         RINOK(property.MoveTo(value));
         return S_OK;
     });
@@ -83,15 +68,13 @@ HRESULT CEngineOpenCallback::GetVolumeStream(const wchar_t* name, ISeekReadStrea
 {
     return GuardCallback([&]() -> HRESULT {
         *stream = nullptr;
-        if (m_innerArchiveMode)
+        if (m_file.InInnerArchiveMode())
             return S_FALSE;
         RINOK(m_ui->CheckBreak());
-        CWideString const path = m_folderPrefix + name;
-        CFileFindInfo info;
-        if (!FindFile(path, info) || info.IsFolder())
-            return S_FALSE;
-        CComPtr<CInFileStream> file(new CInFileStream);
-        RINOK(file->Open(path));
+        CComPtr<CInFileStream> file;
+        HRESULT const opened = m_file.OpenVolume(name, file);
+        if (opened != S_OK)
+            return opened;
         CWideString const volumeName(name);
         CComPtr<ISeekReadStream> volume(static_cast<ISeekReadStream*>(new CVolumeStream(file, this, volumeName)));
         m_openVolumeNames.Add(volumeName);
@@ -103,8 +86,7 @@ HRESULT CEngineOpenCallback::GetVolumeStream(const wchar_t* name, ISeekReadStrea
 HRESULT CEngineOpenCallback::SetSubArchiveName(const wchar_t* name)
 {
     return GuardCallback([&] {
-        m_innerArchiveMode = true;
-        m_innerArchiveName = name;
+        m_file.SetInnerArchiveName(name);
         return S_OK;
     });
 }

@@ -10,7 +10,7 @@
 
 #include "core/RefCountedObject.h"
 #include "core/WideStringList.h"
-#include "engine/FileFind.h"
+#include "engine/ArchiveFileSource.h"
 #include "engine/OpenUI.h"
 #include "engine/contract/HandlerInterfaces.h"
 
@@ -34,18 +34,15 @@ public:
     HRESULT SetSubArchiveName(const wchar_t* name) override;
     HRESULT GetPassword(BSTR* password) override;
 
-    CWideString const& FolderPrefix() const { return m_folderPrefix; }
+    CWideString const& FolderPrefix() const { return m_file.FolderPrefix(); }
     CWideStringList const& OpenVolumeNames() const { return m_openVolumeNames; }
-    bool InInnerArchiveMode() const { return m_innerArchiveMode; }
+    bool InInnerArchiveMode() const { return m_file.InInnerArchiveMode(); }
 
     // Called by a volume stream when its last reference goes.
     void ForgetVolume(CWideString const& name);
 
 private:
-    CWideString m_folderPrefix;
-    CFileFindInfo m_archiveInfo;
-    bool m_innerArchiveMode { false };
-    CWideString m_innerArchiveName;
+    CArchiveFileSource m_file;
     CWideStringList m_openVolumeNames;
     IOpenUI* m_ui;
 };

@@ -43,6 +43,12 @@ HRESULT WriteTarget(CUpdateActionSet const& actionSet, CTargetWriters const& wri
                     CObjectList<CArchiveItemInfo> const& archiveItems, CObjectList<CDiskItem> const& diskItems,
                     CWideStringList& temporaryFiles, CUpdateErrorInfo& errorInfo, IUpdateUI* ui);
 
+// Runs `archiveWriter` into a pipe and `compressor` from the pipe into `output`
+// on a second thread: a packed archive in one pass, the compressor's single
+// item named `itemName`. The first failure of either is the result.
+HRESULT WritePacked(IArchiveWriter* archiveWriter, IArchiveWriter* compressor, CWideString const& itemName,
+                    IWriteStream* output, UInt32 itemCount, IUpdateCallback* callback);
+
 // Passes method properties to a writer that answers IPropertySetter: decimal
 // digits become UI4 (UI8 when larger), other text BSTR, no value VT_EMPTY.
 HRESULT SetMethodProperties(IUnknown* writer, CObjectList<CMethodProperty> const& properties);

@@ -123,8 +123,8 @@ private:
     FILETIME m_time {};
 };
 
-// Runs the archive writer into a pipe and the compressor from the pipe into
-// `output` on a second thread; the first failure of either is the result.
+}
+
 HRESULT WritePacked(IArchiveWriter* archiveWriter, IArchiveWriter* compressor, CWideString const& itemName,
                     IWriteStream* output, UInt32 itemCount, IUpdateCallback* callback)
 {
@@ -145,6 +145,8 @@ HRESULT WritePacked(IArchiveWriter* archiveWriter, IArchiveWriter* compressor, C
         return written;
     return compressed;
 }
+
+namespace {
 
 // Creates the output file: the temporary name (trying postfixes 1, 2, ...
 // when it is taken) or the final name, always new.

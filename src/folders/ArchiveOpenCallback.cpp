@@ -1,16 +1,15 @@
 // The open callback's answers to a folder plug-in library.
 #include "folders/ArchiveOpenCallback.h"
 
-#include "engine/InFileStream.h"
 #include "folders/FolderResults.h"
 #include "platform/base/ComPtr.h"
 
 bool CArchiveOpenCallback::SetArchiveFile(CWideString const& folderPrefix, CWideString const& fileName)
 {
-    m_folderPrefix = folderPrefix;
-    CWideString path = folderPrefix;
-    path += fileName;
-    return FindFile(path, m_fileInfo);
+    CFileFindInfo info;
+    bool const found = FindFile(folderPrefix + fileName, info);
+    m_file.SetArchiveFile(folderPrefix, info);
+    return found;
 }
 
 HRESULT CArchiveOpenCallback::SetTotal(const UInt64*, const UInt64*)
@@ -27,36 +26,7 @@ HRESULT CArchiveOpenCallback::GetVolumeProperty(PROPID id, PROPVARIANT* value)
 {
     return FolderGuarded([&] {
         CPropValue result;
-        if (m_subArchiveMode) {
-            if (id == kpidName)
-                result = m_subArchiveName;
-            return ReturnValue(result, value);
-        }
-        switch (id) {
-        case kpidName:
-            result = m_fileInfo.m_name;
-            break;
-        case kpidIsFolder:
-            result = m_fileInfo.IsFolder();
-            break;
-        case kpidSize:
-            result = m_fileInfo.m_size;
-            break;
-        case kpidAttributes:
-            result = static_cast<UInt32>(m_fileInfo.m_attributes);
-            break;
-        case kpidCreationTime:
-            result = m_fileInfo.m_creationTime;
-            break;
-        case kpidAccessTime:
-            result = m_fileInfo.m_lastAccessTime;
-            break;
-        case kpidWriteTime:
-            result = m_fileInfo.m_lastWriteTime;
-            break;
-        default:
-            break;
-        }
+        m_file.GetProperty(id, result);
         return ReturnValue(result, value);
     });
 }
@@ -67,33 +37,18 @@ HRESULT CArchiveOpenCallback::GetVolumeStream(const wchar_t* name, ISeekReadStre
         return E_POINTER;
     *stream = nullptr;
     return FolderGuarded([&]() -> HRESULT {
-        if (m_subArchiveMode || !name)
-            return S_FALSE;
-        // A volume lies beside the archive: a name that reaches into another
-        // folder is not one.
-        CWideString const volumeName(name);
-        if (volumeName.IsEmpty() || volumeName.Find(L'\\') >= 0 || volumeName.Find(L'/') >= 0
-            || volumeName == L"." || volumeName == L"..")
-            return S_FALSE;
-        CWideString path = m_folderPrefix;
-        path += volumeName;
-        CFileFindInfo info;
-        if (!FindFile(path, info) || info.IsFolder())
-            return S_FALSE;
-        CComPtr<CInFileStream> file(new CInFileStream);
-        HRESULT const opened = file->Open(path);
-        if (opened != S_OK)
-            return opened;
-        *stream = file.Detach();
-        return S_OK;
+        CComPtr<CInFileStream> file;
+        HRESULT const opened = m_file.OpenVolume(name, file);
+        if (opened == S_OK)
+            *stream = file.Detach();
+        return opened;
     });
 }
 
 HRESULT CArchiveOpenCallback::SetSubArchiveName(const wchar_t* name)
 {
     return FolderGuarded([&] {
-        m_subArchiveMode = true;
-        m_subArchiveName = name;
+        m_file.SetInnerArchiveName(CWideString(name ? name : L""));
         return S_OK;
     });
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/RefCountedObject.h"
-#include "engine/FileFind.h"
+#include "engine/ArchiveFileSource.h"
 #include "folders/FolderInterfaces.h"
 
 struct HWND__;
@@ -42,9 +42,6 @@ public:
     HRESULT GetPassword(BSTR* password) override;
 
 private:
-    CWideString m_folderPrefix;
-    CFileFindInfo m_fileInfo;
+    CArchiveFileSource m_file;
     HWND m_parentWindow { nullptr };
-    bool m_subArchiveMode { false };
-    CWideString m_subArchiveName;
 };

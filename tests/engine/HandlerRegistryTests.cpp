@@ -5,6 +5,7 @@
 #include "platform/system/Module.h"
 #include "platform/system/Registry.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/RegistryOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -221,29 +222,6 @@ TEST(PluginListTest, TheBuildsFormatHandlersAreNoPlugins)
     for (CPluginInfo const& plugin : plugins)
         EXPECT_EQ(plugin.m_libraryPath.Find(L"\\Cores\\"), -1) << Utf8(plugin.m_libraryPath);
 }
-
-// Points the registry store at a scratch folder for one test.
-class CRegistryOverride {
-public:
-    explicit CRegistryOverride(std::string const& host)
-    {
-        if (const char* old = std::getenv("KELBRA_CONFIG_DIR"))
-            m_old = old;
-        setenv("KELBRA_CONFIG_DIR", host.c_str(), 1);
-        ResetRegistryCacheForTesting();
-    }
-    ~CRegistryOverride()
-    {
-        if (m_old.empty())
-            unsetenv("KELBRA_CONFIG_DIR");
-        else
-            setenv("KELBRA_CONFIG_DIR", m_old.c_str(), 1);
-        ResetRegistryCacheForTesting();
-    }
-
-private:
-    std::string m_old;
-};
 
 void WriteAssociation(CWideString const& extension, const wchar_t* value)
 {

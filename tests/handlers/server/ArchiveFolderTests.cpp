@@ -3,9 +3,8 @@
 // new folders, each change checked with bsdtar (and unzip for zip), and the
 // archive left byte for byte as it was after a cancelled or failed change.
 #include "engine/PluginList.h"
-#include "folders/ArchiveFolderOpen.h"
-#include "tests/folders/FolderTestSupport.h"
 #include "tests/handlers/common/HandlerTestKit.h"
+#include "tests/handlers/server/ArchiveFolderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,95 +12,7 @@
 #include <set>
 #include <sstream>
 
-using namespace FolderTest;
-
-namespace {
-
-struct CFormatCase {
-    std::string name;      // file name of the archive
-    std::string kind;      // the folder's kind text
-    std::vector<std::string> create; // tool command run in the source folder; the archive name is appended
-};
-
-std::vector<CFormatCase> const kFormats = {
-    { "tree.zip", "Zip", { "zip", "-qr", "../tree.zip", "." } },
-    { "tree.7z", "7z", { "bsdtar", "--format", "7zip", "-cf", "../tree.7z", "." } },
-    { "tree.tar.gz", "Tar", { "tar", "-czf", "../tree.tar.gz", "." } },
-};
-
-// The names an archive lists, as bsdtar prints them, without "./" and a final '/'.
-std::set<std::string> Listing(std::string const& archive)
-{
-    auto const result = HandlerTest::RunTool({ "bsdtar", "-tf", archive });
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    std::set<std::string> names;
-    std::istringstream lines(result.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("./", 0) == 0)
-            line.erase(0, 2);
-        while (!line.empty() && line.back() == '/')
-            line.pop_back();
-        if (!line.empty() && line != ".")
-            names.insert(line);
-    }
-    return names;
-}
-
-std::string Contents(std::string const& archive, std::string const& member)
-{
-    auto const result = HandlerTest::RunTool({ "bsdtar", "-xOf", archive, member });
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    return result.output;
-}
-
-struct CArchiveFixture {
-    EngineTest::CScratchFolder scratch;
-    HMODULE module { nullptr };
-    CComPtr<IVirtualFolder> top;
-
-    ~CArchiveFixture()
-    {
-        top.Release();
-        if (module)
-            FreeLibrary(module);
-    }
-
-    // Builds src/ (dir/a.txt, dir/sub/b.txt, top.txt) and the archive from it.
-    void Make(CFormatCase const& format)
-    {
-        scratch.MakeFile("src/dir/a.txt", "alpha");
-        scratch.MakeFile("src/dir/sub/b.txt", "bravo bravo");
-        scratch.MakeFile("src/top.txt", "top level");
-        auto const result = HandlerTest::RunTool(format.create, scratch.HostOf("src"));
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-    }
-    void Open(std::string const& name)
-    {
-        ASSERT_EQ(OpenArchiveAsFolder(scratch.Device(name), &module, top.Out(), nullptr), S_OK) << name;
-    }
-    CComPtr<IVirtualFolder> Child(IVirtualFolder* folder, std::string const& name)
-    {
-        CComPtr<IVirtualFolder> child;
-        EXPECT_EQ(folder->OpenChildByName(Wide(name).Ptr(), child.Out()), S_OK) << name;
-        return child;
-    }
-    std::vector<std::string> Names(IVirtualFolder* folder)
-    {
-        auto names = ItemNames(folder);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    UInt32 Index(IVirtualFolder* folder, std::string const& name)
-    {
-        int const index = FindItem(folder, name);
-        EXPECT_GE(index, 0) << name;
-        return static_cast<UInt32>(index);
-    }
-    std::string Host(std::string const& name) const { return scratch.HostOf(name); }
-};
-
-}
+using namespace ServerTest;
 
 TEST(ArchiveFolder, ListsTheTreeOfEachFormat)
 {
