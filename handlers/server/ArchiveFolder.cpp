@@ -8,7 +8,6 @@
 #include "platform/base/Win32Errors.h"
 #include "handlers/server/FolderExtractCallback.h"
 #include "handlers/server/ServerCallbacks.h"
-#include "platform/system/FileTypes.h"
 #include "platform/system/TimeApi.h"
 
 #include <algorithm>
@@ -544,18 +543,13 @@ HRESULT CArchiveFolder::GetIconIndex(UInt32 index, Int32* icon)
         CArchiveNode const* node = Item(index);
         if (!node)
             return E_INVALIDARG;
-        // The system icon by name and attributes only: nothing is on disk. The
-        // high half of an archive's attributes is a POSIX mode, not flags.
+        // Nothing is on disk: the name and attributes choose. The high half
+        // of an archive's attributes is a POSIX mode, not flags.
         CPropValue const& stored = node->m_values[kAttributesColumn];
         DWORD attributes = stored.vt == VT_UI4 ? (stored.ulVal & 0xFFFF) : 0;
         if (node->m_isFolder)
             attributes |= FILE_ATTRIBUTE_DIRECTORY;
-        SHFILEINFO info {};
-        if (!SHGetFileInfo(node->m_name.Ptr(), attributes | FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                           SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
-            return LastErrorResultOr(E_FAIL);
-        *icon = info.iIcon;
-        return S_OK;
+        return ReturnSystemIcon(node->m_name, attributes, icon);
     });
 }
 

@@ -8,7 +8,6 @@
 #include "folders/FolderResults.h"
 #include "platform/system/ChangeNotification.h"
 #include "platform/system/FileSystemApi.h"
-#include "platform/system/FileTypes.h"
 #include "platform/system/FindApi.h"
 #include "platform/base/Win32Errors.h"
 
@@ -464,12 +463,7 @@ HRESULT CFileSystemFolder::GetIconIndex(UInt32 index, Int32* icon)
         CDirectoryEntry const* entry = Item(index);
         if (!entry)
             return E_INVALIDARG;
-        SHFILEINFO info {};
-        if (!SHGetFileInfo(FullItemPath(*entry).Ptr(), entry->m_attributes | FILE_ATTRIBUTE_NORMAL, &info,
-                           sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
-            return LastErrorResultOr(E_FAIL);
-        *icon = info.iIcon;
-        return S_OK;
+        return ReturnSystemIcon(FullItemPath(*entry), entry->m_attributes, icon);
     });
 }
 

@@ -7,6 +7,8 @@
 #include "core/SystemError.h"
 #include "core/TextError.h"
 #include "platform/base/LastError.h"
+#include "platform/system/FileAttributes.h"
+#include "platform/system/FileTypes.h"
 
 #include <new>
 
@@ -60,5 +62,18 @@ inline HRESULT ReturnColumnInfo(PROPID property, VARTYPE type, BSTR* name, PROPI
         *id = property;
     if (typeOut)
         *typeOut = type;
+    return S_OK;
+}
+
+// IFolderIcons::GetIconIndex by name and attributes only (nothing need exist
+// at `path`): the small system image list's index for the type, with the
+// normal-file attribute added as the shell expects.
+inline HRESULT ReturnSystemIcon(CWideString const& path, DWORD attributes, Int32* icon)
+{
+    SHFILEINFO info {};
+    if (!SHGetFileInfo(path.Ptr(), attributes | FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+        return LastErrorResultOr(E_FAIL);
+    *icon = info.iIcon;
     return S_OK;
 }

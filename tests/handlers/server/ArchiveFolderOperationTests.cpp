@@ -122,10 +122,7 @@ TEST(ArchiveFolderOperations, SolidArchiveIsDecodedOncePerCopy)
 TEST(ArchiveFolderOperations, ArchiveInsideAnArchiveOpensFromAStream)
 {
     CArchiveFixture f;
-    f.Make(kFormats[0]);
-    f.scratch.MakeFile("outer/readme.txt", "outer file");
-    ASSERT_EQ(HandlerTest::RunTool({ "cp", f.Host("tree.zip"), f.Host("outer/inner.zip") }).exitCode, 0);
-    ASSERT_EQ(HandlerTest::RunTool({ "zip", "-qr", "../outer.zip", "." }, f.Host("outer")).exitCode, 0);
+    f.MakeNestedZip();
     // The inner archive's bytes as the outer one holds them, never a file of its own.
     ASSERT_EQ(HandlerTest::RunTool({ "unzip", "-p", f.Host("outer.zip"), "inner.zip" }, {}, nullptr,
                                    f.Host("inner-bytes"))

@@ -68,6 +68,14 @@ void CArchiveFixture::Make(CFormatCase const& format)
     ASSERT_EQ(result.exitCode, 0) << result.output;
 }
 
+void CArchiveFixture::MakeNestedZip()
+{
+    Make(kFormats[0]);
+    scratch.MakeFile("outer/readme.txt", "outer file");
+    ASSERT_EQ(HandlerTest::RunTool({ "cp", Host("tree.zip"), Host("outer/inner.zip") }).exitCode, 0);
+    ASSERT_EQ(HandlerTest::RunTool({ "zip", "-qr", "../outer.zip", "." }, Host("outer")).exitCode, 0);
+}
+
 void CArchiveFixture::Open(std::string const& name)
 {
     ASSERT_EQ(OpenArchiveAsFolder(scratch.Device(name), &module, top.Out(), nullptr), S_OK) << name;

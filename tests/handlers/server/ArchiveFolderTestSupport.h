@@ -38,6 +38,8 @@ struct CArchiveFixture {
 
     // Builds src/ (dir/a.txt, dir/sub/b.txt, top.txt) and the archive from it.
     void Make(CFormatCase const& format);
+    // outer.zip holding readme.txt and inner.zip, the zip of Make.
+    void MakeNestedZip();
     void Open(std::string const& name);
     CComPtr<IVirtualFolder> Child(IVirtualFolder* folder, std::string const& name);
     std::vector<std::string> Names(IVirtualFolder* folder);

@@ -190,10 +190,7 @@ TEST(ArchiveFolder, CancelledOrFailedChangeLeavesTheArchiveAsItWas)
 TEST(ArchiveFolder, ZipInsideZipOpensAfterCopyingItOut)
 {
     CArchiveFixture f;
-    f.Make(kFormats[0]);
-    f.scratch.MakeFile("outer/readme.txt", "outer file");
-    ASSERT_EQ(HandlerTest::RunTool({ "cp", f.Host("tree.zip"), f.Host("outer/inner.zip") }).exitCode, 0);
-    ASSERT_EQ(HandlerTest::RunTool({ "zip", "-qr", "../outer.zip", "." }, f.Host("outer")).exitCode, 0);
+    f.MakeNestedZip();
     f.Open("outer.zip");
     EXPECT_EQ(f.Names(f.top), (std::vector<std::string> { "inner.zip", "readme.txt" }));
     // The panel copies the inner archive to a temporary folder and opens that.

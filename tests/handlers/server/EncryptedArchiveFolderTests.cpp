@@ -113,6 +113,23 @@ struct CEncryptedFixture : CArchiveFixture {
     }
 };
 
+// A sink that gives no password but can ask the user for one.
+class CAskingSink final : public IProgressSink, public IPasswordSource, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(IProgressSink, IPasswordSource)
+public:
+    HRESULT SetTotal(UInt64) override { return S_OK; }
+    HRESULT SetCompleted(const UInt64*) override { return S_OK; }
+    HRESULT GetPassword(BSTR* password) override
+    {
+        ++questions;
+        *password = answer ? SysAllocString(Wide(*answer).Ptr()) : nullptr;
+        return answer ? S_OK : E_ABORT;
+    }
+
+    std::optional<std::string> answer;
+    int questions { 0 };
+};
+
 }
 
 TEST(EncryptedArchiveFolder, CopiesOutWithThePasswordAskedOnce)
@@ -206,6 +223,17 @@ TEST(EncryptedArchiveFolder, AddingNeedsAPasswordWhenNoneIsKnown)
         EXPECT_EQ(f.AddNewFile(nullptr), kWrongPassword) << format.label;
         EXPECT_EQ(ReadHostFile(archive), before) << format.label;
 
+        // A sink that can ask does so; a refusal leaves the archive alone.
+        CComPtr<CAskingSink> asking(new CAskingSink);
+        EXPECT_EQ(f.AddNewFile(asking), E_ABORT) << format.label;
+        EXPECT_EQ(asking->questions, 1) << format.label;
+        EXPECT_EQ(ReadHostFile(archive), before) << format.label;
+        // Deleting copies the encrypted items as they are: no password is asked.
+        UInt32 const gone = f.Index(f.top, "top.txt");
+        ASSERT_EQ(Query<IFolderActions>(f.top)->DeleteItems(&gone, 1, asking), S_OK) << format.label;
+        EXPECT_EQ(asking->questions, 1) << format.label;
+        EXPECT_TRUE(ZipEntries(archive)["dir/a.txt"].encrypted) << format.label;
+
         // The panel's sink gives one: the new item takes it and the archive's method.
         CComPtr<CUpdateSink> sink(new CUpdateSink);
         sink->password = "other pass";
@@ -214,7 +242,7 @@ TEST(EncryptedArchiveFolder, AddingNeedsAPasswordWhenNoneIsKnown)
         EXPECT_TRUE(entries["new.txt"].encrypted) << format.label;
         EXPECT_EQ(entries["new.txt"].method == kAesMethod, format.aes) << format.label;
         EXPECT_EQ(PeerRead(format, archive, "new.txt", "other pass"), "brand new") << format.label;
-        EXPECT_EQ(PeerRead(format, archive, "top.txt"), "top level") << format.label;
+        EXPECT_EQ(PeerRead(format, archive, "dir/a.txt"), "alpha") << format.label;
     }
 }
 
