@@ -1,7 +1,8 @@
 // The engine's user-interface callbacks as the archive folder answers them:
 // opening reports to the open callback the program handed the plug-in, and
 // an update reports to the progress sink of the folder operation (and to its
-// IFolderUpdateProgress and IPasswordSource2 when the sink answers them).
+// IFolderUpdateProgress when the sink answers it) and takes the password for
+// new items as PasswordNeed describes.
 #pragma once
 
 #include "engine/OpenUI.h"

@@ -163,6 +163,15 @@ TEST(EncryptedArchiveFolder, WrongOrRefusedPasswordWritesNothing)
         ASSERT_FALSE(wrong->messages.empty()) << format.label;
         EXPECT_NE(wrong->messages[0].find("Wrong password?"), std::string::npos) << wrong->messages[0];
 
+        // Moving out with it deletes nothing from the archive.
+        auto const archiveBefore = ReadHostFile(f.Host("enc.zip"));
+        UInt32 const topItem = f.Index(f.top, "top.txt");
+        EXPECT_EQ(Query<IFolderActions>(f.top)->MoveItemsTo(&topItem, 1, f.FolderPath("moved").Ptr(), wrong),
+                  kWrongPassword)
+            << format.label;
+        EXPECT_EQ(f.FilesBelow("moved"), 0) << format.label;
+        EXPECT_EQ(ReadHostFile(f.Host("enc.zip")), archiveBefore) << format.label;
+
         // Cancelling the question stops the copy; no empty file is left behind.
         CComPtr<CPasswordCopyCallback> refused(new CPasswordCopyCallback);
         EXPECT_EQ(f.CopyAllOut(refused, "refused"), E_ABORT) << format.label;
