@@ -1,6 +1,6 @@
 // Small helpers every folder implementation shares: running an interface
 // operation so that no exception escapes, and handing texts and values out
-// through out-parameters.
+// through out-parameters, the system icon of a name included.
 #pragma once
 
 #include "core/PropValue.h"
