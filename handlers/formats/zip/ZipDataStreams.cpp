@@ -53,7 +53,7 @@ std::optional<std::span<const UInt8>> CZipMemorySource::View(std::size_t size)
     return view;
 }
 
-CZipSink::CZipSink(UInt64 limit, IWriteStream* stream, CZipBuffer* memory)
+CZipSink::CZipSink(UInt64 limit, IWriteStream* stream, std::span<UInt8> memory)
     : m_limit(limit)
     , m_stream(stream)
     , m_memory(memory)
@@ -66,12 +66,15 @@ HRESULT CZipSink::Write(const UInt8* data, std::size_t size)
         return S_OK;
     if (size > m_limit - m_written)
         return kDataErrorResult;
+    if (!m_stream && !m_memory.empty()) {
+        if (size > m_memory.size() - m_written)
+            return E_FAIL; // the caller's memory is smaller than it promised
+        std::memcpy(m_memory.data() + m_written, data, size);
+    }
     m_crc.Update(data, size);
     m_written += size;
     if (m_stream)
         RINOK(WriteFully(m_stream, data, size));
-    else if (m_memory)
-        m_memory->insert(m_memory->end(), data, data + size);
     if (m_onWrite)
         return m_onWrite(size);
     return S_OK;
@@ -79,20 +82,16 @@ HRESULT CZipSink::Write(const UInt8* data, std::size_t size)
 
 UInt8* CZipSink::ReserveDirect(std::size_t size)
 {
-    if (m_stream || !m_memory || m_written != 0)
+    if (m_stream || m_memory.size() < size || m_written != 0)
         return nullptr;
-    m_memory->resize(size);
-    return m_memory->data();
+    return m_memory.data();
 }
 
 HRESULT CZipSink::CommitDirect(std::size_t size)
 {
-    if (size > m_limit) {
-        m_memory->clear();
+    if (size > m_limit)
         return kDataErrorResult;
-    }
-    m_memory->resize(size);
-    m_crc.Update(m_memory->data(), size);
+    m_crc.Update(m_memory.data(), size);
     m_written = size;
     if (m_onWrite)
         return m_onWrite(size);

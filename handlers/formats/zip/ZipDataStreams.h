@@ -51,14 +51,15 @@ private:
 
 class CZipSink {
 public:
-    // Bytes go to `stream` when given, else to `memory` when given, else nowhere
-    // (testing). `limit` is the declared size: more output is a data error.
-    CZipSink(UInt64 limit, IWriteStream* stream, CZipBuffer* memory);
+    // Bytes go to `stream` when given, else to `memory` when it is not empty
+    // (it must hold `limit` bytes), else nowhere (testing). `limit` is the
+    // declared size: more output is a data error.
+    CZipSink(UInt64 limit, IWriteStream* stream, std::span<UInt8> memory);
 
     HRESULT Write(const UInt8* data, std::size_t size);
     // A memory sink that got nothing yet lends its storage to a decoder that
     // produces everything in one piece; CommitDirect then accounts for the
-    // bytes placed there. Null for other sinks.
+    // bytes placed there. Null for other sinks and when `size` bytes do not fit.
     UInt8* ReserveDirect(std::size_t size);
     HRESULT CommitDirect(std::size_t size);
     UInt64 Written() const { return m_written; }
@@ -70,7 +71,7 @@ public:
 private:
     UInt64 m_limit;
     IWriteStream* m_stream;
-    CZipBuffer* m_memory;
+    std::span<UInt8> m_memory;
     UInt64 m_written { 0 };
     CCrc32 m_crc;
     std::function<HRESULT(UInt64)> m_onWrite;

@@ -135,9 +135,23 @@ HRESULT CZipDecoder::Decode(UInt16 method, UInt16, CZipSource& source, UInt64 pa
     return sink.Written() == unpackSize ? S_OK : kDataErrorResult;
 }
 
+namespace {
+
+// Grows a whole-item buffer once to the largest whole item, never step by step:
+// each step would copy and fault in fresh pages again. Pages beyond what an
+// item uses are reserved only, never touched.
+void GrowForWholeItem(CZipBuffer& buffer, std::size_t size)
+{
+    if (buffer.capacity() < size)
+        buffer.reserve(std::max<std::size_t>(size, static_cast<std::size_t>(kWholeItemLimit) + 1));
+    buffer.resize(size);
+}
+
+}
+
 HRESULT CZipDecoder::ReadAll(CZipSource& source, UInt64 packSize)
 {
-    m_input.resize(static_cast<std::size_t>(packSize));
+    GrowForWholeItem(m_input, static_cast<std::size_t>(packSize));
     std::size_t done = 0;
     while (done < m_input.size()) {
         std::size_t got = 0;
@@ -181,7 +195,7 @@ HRESULT CZipDecoder::DecodeDeflateWhole(CZipSource& source, UInt64 packSize, UIn
     std::size_t const room = static_cast<std::size_t>(unpackSize) + 1;
     UInt8* direct = sink.ReserveDirect(room);
     if (!direct)
-        m_output.resize(room);
+        GrowForWholeItem(m_output, room);
     std::size_t produced = 0;
     libdeflate_result const status = libdeflate_deflate_decompress(
         m_inflater, input.data(), input.size(), direct ? direct : m_output.data(), room, &produced);

@@ -192,6 +192,38 @@ bool CZipBufferEncoder::LooksIncompressible(std::span<const UInt8> in)
     return true;
 }
 
+HRESULT CZipBufferEncoder::PrepareLibdeflate(CZipEncodeParams const& params)
+{
+    int const level = kLibdeflateLevel[std::clamp<UInt32>(params.level, 1, 9)];
+    if (!m_compressor || m_compressorLevel != level) {
+        if (m_compressor)
+            libdeflate_free_compressor(m_compressor);
+        m_compressor = libdeflate_alloc_compressor(level);
+        m_compressorLevel = level;
+        if (!m_compressor)
+            return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CZipBufferEncoder::CompressInto(CZipEncodeParams const& params, std::span<const UInt8> in,
+                                        std::span<UInt8> out, std::size_t& size)
+{
+    size = 0;
+    if (params.method == kMethodDeflate && !WantsZlibTuning(params)) {
+        // libdeflate stops by itself when the room is used up.
+        RINOK(PrepareLibdeflate(params));
+        size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), out.data(), out.size());
+        return size == 0 ? S_FALSE : S_OK;
+    }
+    RINOK(Compress(params, in, m_scratch));
+    if (m_scratch.size() > out.size())
+        return S_FALSE;
+    std::copy(m_scratch.begin(), m_scratch.end(), out.begin());
+    size = m_scratch.size();
+    return S_OK;
+}
+
 HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<const UInt8> in, CZipBuffer& out)
 {
     switch (params.method) {
@@ -210,15 +242,7 @@ HRESULT CZipBufferEncoder::Compress(CZipEncodeParams const& params, std::span<co
             deflateEnd(&stream);
             return status == Z_STREAM_END ? S_OK : E_FAIL;
         }
-        int const level = kLibdeflateLevel[std::clamp<UInt32>(params.level, 1, 9)];
-        if (!m_compressor || m_compressorLevel != level) {
-            if (m_compressor)
-                libdeflate_free_compressor(m_compressor);
-            m_compressor = libdeflate_alloc_compressor(level);
-            m_compressorLevel = level;
-            if (!m_compressor)
-                return E_OUTOFMEMORY;
-        }
+        RINOK(PrepareLibdeflate(params));
         out.resize(libdeflate_deflate_compress_bound(m_compressor, in.size()));
         std::size_t const size = libdeflate_deflate_compress(m_compressor, in.data(), in.size(), out.data(), out.size());
         if (size == 0)

@@ -36,14 +36,21 @@ public:
 
     // Replaces `out` with the compressed form of `in`.
     HRESULT Compress(CZipEncodeParams const& params, std::span<const UInt8> in, CZipBuffer& out);
+    // Compresses `in` into the room of `out`, setting `size`; S_FALSE when the
+    // result does not fit (an item that does not shrink is stored instead).
+    HRESULT CompressInto(CZipEncodeParams const& params, std::span<const UInt8> in, std::span<UInt8> out,
+                         std::size_t& size);
     // A quick look at samples of a large item: true when compressing it would
     // gain nothing, so that it is stored without spending the effort.
     bool LooksIncompressible(std::span<const UInt8> in);
 
 private:
+    HRESULT PrepareLibdeflate(CZipEncodeParams const& params);
+
     libdeflate_compressor* m_compressor { nullptr };
     libdeflate_compressor* m_sampler { nullptr };
     int m_compressorLevel { 0 };
+    CZipBuffer m_scratch; // output of the methods that cannot stop at a given size
 };
 
 class CZipStreamEncoder {

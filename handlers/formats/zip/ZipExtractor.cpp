@@ -13,13 +13,34 @@ namespace {
 
 // Items whose stored and decoded sizes are both at most this are decoded ahead
 // on the workers.
-constexpr UInt64 kParallelItemLimit = 8u << 20;
-// Stored plus decoded bytes of all items decoded ahead but not yet delivered.
-constexpr UInt64 kInFlightBudget = 48u << 20;
-// Capacity of the buffers kept for reuse.
-constexpr std::size_t kSpareBufferBudget = 32u << 20;
+constexpr UInt64 kParallelItemLimit = 16u << 20;
+// The ring of the items decoded ahead (stored and decoded bytes): it holds the
+// largest of them, both sizes at the limit, and bounds the memory in flight.
+constexpr UInt64 kRingSize = 48u << 20;
+static_assert(kRingSize > 2 * kParallelItemLimit);
+// Items read ahead per worker: plenty to keep the workers busy, few enough
+// that the ring's memory is used again while it is still in the caches.
+constexpr std::size_t kPendingPerWorker = 8;
+// Items decoding to less than this are decoded by the calling thread when
+// their turn comes: handing them to a worker and waiting for the result costs
+// more than decoding them, above all on a busy machine where each hand-over
+// may wait for a time slice.
+constexpr UInt64 kWorkerItemMinimum = 64u << 10;
 // Progress is reported at least every this many bytes within an item.
 constexpr UInt64 kProgressStep = 4u << 20;
+
+bool IsSmallItem(CZipItem const& item)
+{
+    return item.packSize <= kParallelItemLimit && item.unpackSize <= kParallelItemLimit;
+}
+
+// The ring bytes an item decoded ahead takes: its stored bytes and its decoded
+// bytes plus one (a decoder that overruns the declared size is caught by that
+// byte). Tests decode into the ring too, which keeps their memory warm.
+std::size_t RingBytes(CZipItem const& item)
+{
+    return static_cast<std::size_t>(item.packSize + item.unpackSize + 1);
+}
 
 }
 
@@ -28,12 +49,19 @@ struct CZipExtractor::CJob {
     CZipItem const* item { nullptr };
     HRESULT result { S_OK }; // item result once decoded (or known without decoding)
     bool needsDecoding { false };
-    bool inMemory { false };
+    bool inMemory { false };  // decoded ahead, else streamed when its turn comes
+    bool inRing { false };    // holds the ring's oldest region not yet given back
     UInt64 dataStart { 0 };
     UInt16 localDosTime { 0 };
-    UInt64 cost { 0 };
-    CZipBuffer stored;
-    CZipBuffer decoded;
+    bool decodedYet { false };
+    std::span<UInt8> stored;
+    std::span<UInt8> decoded; // room for the decoded bytes
+    std::size_t decodedSize { 0 };
+    CZipPassword const* password { nullptr };
+    // Set by whoever decodes the item: a worker, or the calling thread when it
+    // would otherwise wait for a worker that has not started the item yet.
+    // Shared with the worker's task, which may run after the item is gone.
+    std::shared_ptr<std::atomic<bool>> claimed;
     std::future<void> done;
 };
 
@@ -61,38 +89,6 @@ void CZipExtractor::WaitForWorkers()
         if (job->done.valid())
             job->done.wait();
     }
-}
-
-CZipBuffer CZipExtractor::TakeBuffer(std::size_t size)
-{
-    if (m_spareBuffers.empty())
-        return {};
-    // The smallest spare that holds `size`, else the largest one.
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < m_spareBuffers.size(); ++i) {
-        std::size_t const capacity = m_spareBuffers[i].capacity();
-        std::size_t const bestCapacity = m_spareBuffers[best].capacity();
-        bool const fits = capacity >= size;
-        bool const bestFits = bestCapacity >= size;
-        if ((fits && (!bestFits || capacity < bestCapacity)) || (!fits && !bestFits && capacity > bestCapacity))
-            best = i;
-    }
-    CZipBuffer buffer = std::move(m_spareBuffers[best]);
-    m_spareBuffers.erase(m_spareBuffers.begin() + static_cast<std::ptrdiff_t>(best));
-    m_spareBytes -= buffer.capacity();
-    return buffer;
-}
-
-void CZipExtractor::ReturnBuffer(CZipBuffer& buffer)
-{
-    std::size_t const capacity = buffer.capacity();
-    if (capacity == 0 || m_spareBytes + capacity > kSpareBufferBudget) {
-        buffer = {};
-        return;
-    }
-    buffer.clear();
-    m_spareBytes += capacity;
-    m_spareBuffers.push_back(std::move(buffer));
 }
 
 HRESULT CZipExtractor::EnsurePassword()
@@ -141,8 +137,7 @@ HRESULT CZipExtractor::Prepare(CJob& job)
     if (item.IsEncrypted())
         RINOK(EnsurePassword());
     job.needsDecoding = true;
-    job.inMemory = item.packSize <= kParallelItemLimit && item.unpackSize <= kParallelItemLimit;
-    job.cost = item.packSize + (m_testMode ? 0 : item.unpackSize);
+    job.inMemory = IsSmallItem(item);
     return S_OK;
 }
 
@@ -155,11 +150,30 @@ HRESULT CZipExtractor::AddProgress(UInt64 bytes)
     return m_callback->SetCompleted(&m_completed);
 }
 
+void CZipExtractor::DecodeInMemory(CJob& job, CZipDecoder& decoder)
+{
+    try {
+        CZipMemorySource stored(job.stored);
+        CZipSink sink(job.item->unpackSize, nullptr, job.decoded);
+        job.result = DecodeItem(*job.item, job.localDosTime, job.password, stored, sink, decoder);
+        if (job.result == S_OK)
+            job.decodedSize = static_cast<std::size_t>(sink.Written());
+    } catch (std::bad_alloc const&) {
+        job.result = E_OUTOFMEMORY;
+    }
+}
+
 HRESULT CZipExtractor::Deliver(CJob& job)
 {
-    if (job.done.valid())
-        job.done.get();
-    m_bytesInFlight -= job.cost;
+    if (job.needsDecoding && !job.inMemory)
+        return ExtractStreaming(job);
+    if (job.needsDecoding && !job.decodedYet) {
+        if (!job.claimed || !job.claimed->exchange(true))
+            DecodeInMemory(job, m_streamDecoder);
+        else
+            job.done.get();
+        job.decodedYet = true;
+    }
     if (job.result != S_OK && !IsItemError(job.result))
         return job.result;
     Int32 askMode = static_cast<Int32>(m_testMode ? AskMode::Test : AskMode::Extract);
@@ -168,11 +182,9 @@ HRESULT CZipExtractor::Deliver(CJob& job)
     if (!m_testMode && !output && !job.item->IsFolder())
         askMode = static_cast<Int32>(AskMode::Skip);
     RINOK(m_callback->PrepareOperation(askMode));
-    if (output && job.result == S_OK && !job.decoded.empty())
-        RINOK(WriteFully(output, job.decoded.data(), job.decoded.size()));
+    if (output && job.result == S_OK && job.decodedSize != 0)
+        RINOK(WriteFully(output, job.decoded.data(), job.decodedSize));
     output.Release();
-    ReturnBuffer(job.decoded);
-    ReturnBuffer(job.stored);
     RINOK(m_callback->SetOperationResult(static_cast<Int32>(ItemResultFromError(job.result))));
     return AddProgress(job.item->unpackSize);
 }
@@ -181,7 +193,22 @@ HRESULT CZipExtractor::DeliverFront()
 {
     std::unique_ptr<CJob> job = std::move(m_pending.front());
     m_pending.pop_front();
-    return Deliver(*job);
+    HRESULT const result = Deliver(*job);
+    if (job->done.valid() && job->claimed && !job->decodedYet)
+        job->done.wait(); // a worker may still use its memory, which goes back to the ring next
+    if (job->inRing)
+        m_ring->ReleaseOldest();
+    return result;
+}
+
+bool CZipExtractor::FrontIsReady() const
+{
+    CJob const& job = *m_pending.front();
+    if (job.needsDecoding && !job.inMemory)
+        return false; // streamed when the read-ahead is full, the workers busy meanwhile
+    if (job.needsDecoding && job.claimed)
+        return job.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return true; // nothing to decode, or decoded by the calling thread
 }
 
 HRESULT CZipExtractor::ExtractStreaming(CJob& job)
@@ -194,7 +221,7 @@ HRESULT CZipExtractor::ExtractStreaming(CJob& job)
     RINOK(m_callback->PrepareOperation(askMode));
     HRESULT result = S_OK;
     if (askMode != static_cast<Int32>(AskMode::Skip)) {
-        CZipSink sink(job.item->unpackSize, output, nullptr);
+        CZipSink sink(job.item->unpackSize, output, {});
         sink.OnWrite([this](UInt64 bytes) { return AddProgress(bytes); });
         CZipRangeSource stored(m_input, job.dataStart, job.item->packSize);
         result = DecodeItem(*job.item, job.localDosTime, m_password.get(), stored, sink, m_streamDecoder);
@@ -205,13 +232,62 @@ HRESULT CZipExtractor::ExtractStreaming(CJob& job)
     return m_callback->SetOperationResult(static_cast<Int32>(ItemResultFromError(result)));
 }
 
+HRESULT CZipExtractor::Submit(std::unique_ptr<CJob> job)
+{
+    CZipItem const& item = *job->item;
+    std::size_t const pack = static_cast<std::size_t>(item.packSize);
+    std::span<UInt8> region;
+    for (;;) {
+        region = m_ring->Take(RingBytes(item));
+        if (!region.empty() || m_pending.empty())
+            break;
+        RINOK(DeliverFront());
+    }
+    if (region.empty()) {
+        job->inMemory = false; // larger than the ring: streamed instead
+    } else {
+        job->inRing = true;
+        job->stored = region.first(pack);
+        job->decoded = region.subspan(pack);
+    }
+    CJob* raw = job.get();
+    m_pending.push_back(std::move(job));
+    if (!raw->inMemory)
+        return S_OK;
+    std::size_t got = 0;
+    RINOK(m_input.ReadAt(raw->dataStart, raw->stored.data(), pack, &got));
+    if (got != pack) {
+        raw->result = kDataErrorResult;
+        raw->needsDecoding = false;
+        return S_OK;
+    }
+    // The password is taken now: the calling thread may ask for it later
+    // while workers decode.
+    raw->password = m_password.get();
+    if (raw->item->unpackSize < kWorkerItemMinimum || !m_pool->HasThreads())
+        return S_OK; // decoded when delivered
+    raw->claimed = std::make_shared<std::atomic<bool>>(false);
+    raw->done = m_pool->Submit([this, raw, claimed = raw->claimed](unsigned worker) {
+        if (!claimed->exchange(true))
+            DecodeInMemory(*raw, *m_decoders[worker]);
+    });
+    return S_OK;
+}
+
 HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
 {
     auto const& items = m_archive.Items();
     UInt64 total = 0;
-    for (UInt32 index : indices)
+    UInt64 ringBytes = 0;
+    for (UInt32 index : indices) {
         total += items[index].unpackSize;
+        if (IsSmallItem(items[index]) && ringBytes < kRingSize)
+            ringBytes += RingBytes(items[index]);
+    }
     RINOK(m_callback->SetTotal(total));
+    // A small archive gets a small ring; it still holds each of its items.
+    m_ring = std::make_unique<CZipRing>(static_cast<std::size_t>(std::min(ringBytes, kRingSize)));
+    std::size_t const maxPending = kPendingPerWorker * std::max<std::size_t>(m_pool->WorkerCount(), 1);
 
     HRESULT result = S_OK;
     for (UInt32 index : indices) {
@@ -221,52 +297,13 @@ HRESULT CZipExtractor::Run(std::vector<UInt32> const& indices)
         result = Prepare(*job);
         if (result != S_OK)
             break;
-        if (job->needsDecoding && !job->inMemory) {
-            while (result == S_OK && !m_pending.empty())
-                result = DeliverFront();
-            if (result == S_OK)
-                result = ExtractStreaming(*job);
-            if (result != S_OK)
-                break;
-            continue;
-        }
-        if (job->needsDecoding) {
-            while (result == S_OK && !m_pending.empty() && m_bytesInFlight + job->cost > kInFlightBudget)
-                result = DeliverFront();
-            if (result != S_OK)
-                break;
-            job->stored = TakeBuffer(static_cast<std::size_t>(job->item->packSize));
-            if (!m_testMode)
-                job->decoded = TakeBuffer(static_cast<std::size_t>(job->item->unpackSize) + 1);
-            job->stored.resize(static_cast<std::size_t>(job->item->packSize));
-            std::size_t got = 0;
-            result = m_input.ReadAt(job->dataStart, job->stored.data(), job->stored.size(), &got);
-            if (result != S_OK)
-                break;
-            m_bytesInFlight += job->cost;
-            if (got != job->stored.size()) {
-                job->result = kDataErrorResult;
-            } else {
-                CJob* raw = job.get();
-                job->done = m_pool->Submit([this, raw](unsigned worker) {
-                    try {
-                        if (!m_testMode)
-                            raw->decoded.reserve(static_cast<std::size_t>(raw->item->unpackSize));
-                        CZipMemorySource stored(raw->stored);
-                        CZipSink sink(raw->item->unpackSize, nullptr, m_testMode ? nullptr : &raw->decoded);
-                        raw->result = DecodeItem(*raw->item, raw->localDosTime, m_password.get(), stored, sink, *m_decoders[worker]);
-                    } catch (std::bad_alloc const&) {
-                        raw->result = E_OUTOFMEMORY;
-                    }
-                    if (raw->result != S_OK)
-                        raw->decoded.clear();
-                });
-            }
-        }
-        m_pending.push_back(std::move(job));
-        // Hand over whatever is finished already, without waiting.
-        while (result == S_OK && !m_pending.empty() && (!m_pending.front()->done.valid()
-                   || m_pending.front()->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        if (job->needsDecoding && job->inMemory)
+            result = Submit(std::move(job));
+        else
+            m_pending.push_back(std::move(job));
+        // Hand over whatever is finished already, and wait for the oldest
+        // item only when enough are read ahead.
+        while (result == S_OK && !m_pending.empty() && (m_pending.size() > maxPending || FrontIsReady()))
             result = DeliverFront();
         if (result != S_OK)
             break;

@@ -3,16 +3,19 @@
 // data and SetOperationResult, all on the calling thread.
 //
 // Items small enough to hold in memory are decoded ahead on worker threads
-// (their stored bytes read by the calling thread, the decoded bytes delivered
-// in order); the bytes in flight stay under a fixed budget. Larger items wait
-// until everything before them is delivered and then stream straight to their
-// output.
+// (their stored bytes read by the calling thread into one ring of memory, the
+// decoded bytes placed beside them and delivered in order); the ring's size
+// bounds the bytes in flight. Larger items stream straight to their output on
+// the calling thread when their turn comes, while the workers go on decoding
+// the items after them.
 #pragma once
 
 #include "handlers/formats/zip/ZipArchive.h"
 #include "handlers/formats/zip/ZipItemDecode.h"
+#include "handlers/formats/zip/ZipRing.h"
 #include "platform/base/ComPtr.h"
 
+#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -33,13 +36,14 @@ private:
 
     HRESULT Prepare(CJob& job);
     HRESULT EnsurePassword();
+    void DecodeInMemory(CJob& job, CZipDecoder& decoder);
     HRESULT Deliver(CJob& job);
     HRESULT DeliverFront();
     HRESULT ExtractStreaming(CJob& job);
+    HRESULT Submit(std::unique_ptr<CJob> job);
+    bool FrontIsReady() const;
     HRESULT AddProgress(UInt64 bytes);
     void WaitForWorkers();
-    CZipBuffer TakeBuffer(std::size_t size);
-    void ReturnBuffer(CZipBuffer& buffer);
 
     CZipArchive const& m_archive;
     CZipInput& m_input;
@@ -54,11 +58,7 @@ private:
     std::unique_ptr<CZipPassword> m_password;
 
     std::deque<std::unique_ptr<CJob>> m_pending;
-    // Buffers of delivered items, kept for the next ones: allocating and
-    // faulting in fresh memory for every item costs more than decoding it.
-    std::vector<CZipBuffer> m_spareBuffers;
-    std::size_t m_spareBytes { 0 };
-    UInt64 m_bytesInFlight { 0 };
+    std::unique_ptr<CZipRing> m_ring;
     UInt64 m_completed { 0 };
     UInt64 m_reportedAt { 0 };
 };

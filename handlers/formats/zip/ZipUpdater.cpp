@@ -24,6 +24,7 @@ namespace {
 constexpr std::size_t kInMemoryItemLimit = 16u << 20;
 // Input plus output bytes of the items being compressed or waiting to be written.
 constexpr UInt64 kInFlightBudget = 64u << 20;
+static_assert(kInFlightBudget > 2 * kInMemoryItemLimit + 1);
 // Copy and streaming block size.
 constexpr std::size_t kChunkSize = 1u << 20;
 // A streamed item of at least this declared size (or of unknown size) gets a
@@ -91,11 +92,22 @@ UInt16 DeflateLevelFlags(UInt32 level)
 
 struct CZipUpdater::CJob {
     CZipWriteEntry entry;
-    CZipBuffer data; // the input, then what is stored
+    // The input and the room for its compressed form, in the ring; when the
+    // input is not there (it outgrew its declared size), it is in `data`.
+    std::span<const UInt8> input;
+    std::span<UInt8> room;
+    bool inRing { false };
+    CZipBuffer data;
+    std::span<const UInt8> stored; // what the archive gets: in the ring or in `data`
     std::string password;
     bool encrypt { false };
     HRESULT result { S_OK };
     UInt64 cost { 0 };
+    // Set by whoever compresses the item: a worker, or the calling thread when
+    // it would otherwise only wait. Shared with the worker's task, which may
+    // run after the item is gone.
+    std::shared_ptr<std::atomic<bool>> claimed;
+    bool encodedHere { false }; // by the calling thread
     std::future<void> done;
 };
 
@@ -323,19 +335,35 @@ void CZipUpdater::Encode(CJob& job, unsigned worker)
 {
     try {
         CZipWriteEntry& entry = job.entry;
-        entry.unpackSize = job.data.size();
-        entry.crc = UpdateCrc32(0, job.data.data(), job.data.size());
-        UInt16 method = job.data.empty() || m_encoders[worker]->LooksIncompressible(job.data) ? UInt16(kMethodStore) : m_params.method;
-        if (method != kMethodStore) {
+        std::span<const UInt8> const input = job.data.empty() ? job.input : std::span<const UInt8>(job.data);
+        job.stored = input;
+        entry.unpackSize = input.size();
+        entry.crc = UpdateCrc32(0, input.data(), input.size());
+        CZipBufferEncoder& encoder = *m_encoders[worker];
+        UInt16 method = input.empty() || encoder.LooksIncompressible(input) ? UInt16(kMethodStore) : m_params.method;
+        if (method != kMethodStore && job.data.empty() && !job.room.empty()) {
+            // Compressed straight into the ring; what does not shrink is stored.
+            std::size_t size = 0;
+            job.result = encoder.CompressInto(m_params, input, job.room, size);
+            if (job.result == S_OK && size < input.size())
+                job.stored = job.room.first(size);
+            else if (job.result == S_OK || job.result == S_FALSE)
+                method = kMethodStore;
+            if (FAILED(job.result))
+                return;
+            job.result = S_OK;
+        } else if (method != kMethodStore) {
             CZipBuffer packed;
-            job.result = m_encoders[worker]->Compress(m_params, job.data, packed);
+            job.result = encoder.Compress(m_params, input, packed);
             if (job.result != S_OK)
                 return;
             // Data that does not shrink is stored as it is.
-            if (packed.size() < job.data.size())
+            if (packed.size() < input.size()) {
                 job.data = std::move(packed);
-            else
+                job.stored = job.data;
+            } else {
                 method = kMethodStore;
+            }
         }
         entry.method = method;
         entry.versionNeeded = std::max(entry.versionNeeded, VersionNeededFor(method));
@@ -360,14 +388,16 @@ void CZipUpdater::Encode(CJob& job, unsigned worker)
             }
             if (job.result != S_OK)
                 return;
-            encryptor->Encrypt(job.data.data(), job.data.size());
             CZipBuffer stored(encryptor->Header().begin(), encryptor->Header().end());
-            stored.insert(stored.end(), job.data.begin(), job.data.end());
+            std::size_t const start = stored.size();
+            stored.insert(stored.end(), job.stored.begin(), job.stored.end());
+            encryptor->Encrypt(stored.data() + start, job.stored.size());
             std::vector<UInt8> const trailer = encryptor->Trailer();
             stored.insert(stored.end(), trailer.begin(), trailer.end());
             job.data = std::move(stored);
+            job.stored = job.data;
         }
-        entry.packSize = job.data.size();
+        entry.packSize = job.stored.size();
     } catch (std::bad_alloc const&) {
         job.result = E_OUTOFMEMORY;
     }
@@ -375,23 +405,46 @@ void CZipUpdater::Encode(CJob& job, unsigned worker)
 
 HRESULT CZipUpdater::WriteJob(CJob& job)
 {
-    if (job.done.valid())
+    if (job.done.valid() && !job.encodedHere)
         job.done.get();
     m_bytesInFlight -= job.cost;
     RINOK(job.result);
     job.entry.localOffset = m_output.Position();
     RINOK(m_output.Write(BuildLocalHeader(job.entry, LocalSizes::Exact)));
-    RINOK(m_output.Write(job.data));
+    RINOK(m_output.Write(job.stored));
     job.data = {};
     m_entries.push_back(std::move(job.entry));
     return S_OK;
 }
 
+void CZipUpdater::HelpUntilFrontIsDone()
+{
+    // Rather than wait for the oldest item, compress the oldest one no worker
+    // has started: on a busy machine a waiting thread gives its time slice away.
+    unsigned const here = static_cast<unsigned>(m_encoders.size() - 1);
+    for (auto const& job : m_pending) {
+        CJob& front = *m_pending.front();
+        if (!front.claimed || front.encodedHere
+            || front.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            return;
+        if (job->claimed && !job->claimed->exchange(true)) {
+            Encode(*job, here);
+            job->encodedHere = true;
+        }
+    }
+}
+
 HRESULT CZipUpdater::WriteFront()
 {
+    HelpUntilFrontIsDone();
     std::unique_ptr<CJob> job = std::move(m_pending.front());
     m_pending.pop_front();
-    return WriteJob(*job);
+    HRESULT const result = WriteJob(*job);
+    if (job->done.valid() && !job->encodedHere)
+        job->done.wait(); // its memory goes back to the ring next
+    if (job->inRing)
+        m_ring->ReleaseOldest();
+    return result;
 }
 
 HRESULT CZipUpdater::DrainAll()
@@ -423,14 +476,37 @@ HRESULT CZipUpdater::WriteNew(UInt32 index, std::optional<UInt64> sizeHint)
         }
     }
     if (!properties.isFolder && stream) {
-        // Room for the item before reading it, so that memory stays bounded.
         UInt64 const expected = std::min<UInt64>(sizeHint.value_or(kInMemoryItemLimit), kInMemoryItemLimit);
-        while (!m_pending.empty() && m_bytesInFlight + 2 * expected > kInFlightBudget)
-            RINOK(WriteFront());
-        job->data.resize(static_cast<std::size_t>(expected) + 1);
         std::size_t got = 0;
-        RINOK(ReadFully(stream, job->data.data(), job->data.size(), &got));
-        while (got == job->data.size() && got <= kInMemoryItemLimit) {
+        if (sizeHint && *sizeHint <= kInMemoryItemLimit) {
+            // The input (one byte more tells a file that grew) and the room
+            // for its compressed form, taken from the ring as soon as older
+            // items are out of the way.
+            std::size_t const size = static_cast<std::size_t>(expected);
+            std::span<UInt8> region;
+            for (;;) {
+                region = m_ring->Take(2 * size + 1);
+                if (!region.empty() || m_pending.empty())
+                    break;
+                RINOK(WriteFront());
+            }
+            if (!region.empty()) {
+                job->inRing = true;
+                RINOK(ReadFully(stream, region.data(), size + 1, &got));
+                job->input = region.first(got);
+                job->room = region.subspan(size + 1);
+                if (got > size)
+                    job->data.assign(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(got)); // it grew
+            }
+        }
+        if (!job->inRing) {
+            // Room for the item before reading it, so that memory stays bounded.
+            while (!m_pending.empty() && m_bytesInFlight + 2 * expected > kInFlightBudget)
+                RINOK(WriteFront());
+            job->data.resize(static_cast<std::size_t>(expected) + 1);
+            RINOK(ReadFully(stream, job->data.data(), job->data.size(), &got));
+        }
+        while (!job->data.empty() && got == job->data.size() && got <= kInMemoryItemLimit) {
             job->data.resize(std::min<std::size_t>(got * 2, kInMemoryItemLimit + 1));
             std::size_t more = 0;
             RINOK(ReadFully(stream, job->data.data() + got, job->data.size() - got, &more));
@@ -438,14 +514,21 @@ HRESULT CZipUpdater::WriteNew(UInt32 index, std::optional<UInt64> sizeHint)
             if (more == 0)
                 break;
         }
-        job->data.resize(got);
-        if (got > kInMemoryItemLimit) {
-            RINOK(DrainAll());
-            RINOK(WriteStreamed(std::move(job->entry), stream, std::move(job->data), sizeHint));
-            stream.Release();
-            return m_callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok));
+        if (!job->data.empty() || !job->inRing) {
+            job->data.resize(got);
+            if (got > kInMemoryItemLimit) {
+                RINOK(DrainAll());
+                if (job->inRing) {
+                    // The region this item took is the only one left.
+                    m_ring->ReleaseOldest();
+                    job->inRing = false;
+                }
+                RINOK(WriteStreamed(std::move(job->entry), stream, std::move(job->data), sizeHint));
+                stream.Release();
+                return m_callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok));
+            }
+            job->data.shrink_to_fit();
         }
-        job->data.shrink_to_fit();
         RINOK(AddProgress(got));
     }
     stream.Release();
@@ -455,16 +538,24 @@ HRESULT CZipUpdater::WriteNew(UInt32 index, std::optional<UInt64> sizeHint)
         m_pending.push_back(std::move(job));
         return S_OK;
     }
-    if (job->data.empty() && !job->encrypt) {
+    if (job->data.empty() && job->input.empty() && !job->encrypt) {
         // Nothing to compress: not worth a trip to a worker.
-        Encode(*job, 0);
+        Encode(*job, static_cast<unsigned>(m_encoders.size() - 1));
         m_pending.push_back(std::move(job));
         return S_OK;
     }
-    job->cost = 2 * job->data.size();
+    job->cost = 2 * job->data.size(); // nothing for an item held in the ring
     m_bytesInFlight += job->cost;
     CJob* raw = job.get();
-    job->done = m_pool->Submit([this, raw](unsigned worker) { Encode(*raw, worker); });
+    if (m_pool->HasThreads()) {
+        job->claimed = std::make_shared<std::atomic<bool>>(false);
+        job->done = m_pool->Submit([this, raw, claimed = job->claimed](unsigned worker) {
+            if (!claimed->exchange(true))
+                Encode(*raw, worker);
+        });
+    } else {
+        Encode(*raw, 0);
+    }
     m_pending.push_back(std::move(job));
     // Write out whatever is finished, without waiting.
     while (!m_pending.empty()
@@ -587,7 +678,9 @@ HRESULT CZipUpdater::Run(IWriteStream* output, UInt32 itemCount)
     RINOK(m_callback->SetTotal(total));
     RINOK(m_output.Init(output));
     m_pool = std::make_unique<CZipWorkerPool>(m_settings.Threads());
-    for (unsigned i = 0; i < m_pool->WorkerCount(); ++i)
+    m_ring = std::make_unique<CZipRing>(static_cast<std::size_t>(kInFlightBudget));
+    // One encoder per worker, and the last one for the calling thread.
+    for (unsigned i = 0; i <= m_pool->WorkerCount(); ++i)
         m_encoders.push_back(std::make_unique<CZipBufferEncoder>());
 
     HRESULT result = S_OK;

@@ -20,9 +20,11 @@
 #include "handlers/formats/zip/ZipEntryRecords.h"
 #include "handlers/formats/zip/ZipExtraField.h"
 #include "handlers/formats/zip/ZipOutput.h"
+#include "handlers/formats/zip/ZipRing.h"
 #include "handlers/formats/zip/ZipSettings.h"
 #include "platform/base/ComPtr.h"
 
+#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -68,6 +70,7 @@ private:
     HRESULT WriteStreamed(CZipWriteEntry entry, IReadStream* stream, CZipBuffer prefix, std::optional<UInt64> sizeHint);
     void Encode(CJob& job, unsigned worker);
     HRESULT WriteJob(CJob& job);
+    void HelpUntilFrontIsDone();
     HRESULT WriteFront();
     HRESULT DrainAll();
     HRESULT AddProgress(UInt64 bytes);
@@ -82,8 +85,11 @@ private:
     std::vector<CZipWriteEntry> m_entries;
 
     std::unique_ptr<CZipWorkerPool> m_pool;
-    std::vector<std::unique_ptr<CZipBufferEncoder>> m_encoders; // one per worker
+    std::vector<std::unique_ptr<CZipBufferEncoder>> m_encoders; // one per worker, then the calling thread's
     std::deque<std::unique_ptr<CJob>> m_pending;
+    // Items with a declared size have their input and output in the ring;
+    // the others are counted in m_bytesInFlight.
+    std::unique_ptr<CZipRing> m_ring;
     UInt64 m_bytesInFlight { 0 };
 
     bool m_passwordAsked { false };

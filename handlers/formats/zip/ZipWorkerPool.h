@@ -22,6 +22,7 @@ public:
     CZipWorkerPool& operator=(CZipWorkerPool const&) = delete;
 
     // How many per-worker states a task may index (at least 1).
+    bool HasThreads() const { return !m_threads.empty(); }
     unsigned WorkerCount() const { return m_threads.empty() ? 1 : static_cast<unsigned>(m_threads.size()); }
     // The future is ready when the task has run. Tasks must not throw.
     std::future<void> Submit(Task task);
