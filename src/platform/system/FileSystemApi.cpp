@@ -208,9 +208,15 @@ BOOL SetFileAttributes(LPCWSTR fileName, DWORD attributes)
     auto const host = Host(fileName);
     if (!host)
         return FALSE;
+    // Like the attribute change on the device, this acts on a link itself and
+    // never on what it points to; Linux keeps no mode on a link, so there is
+    // nothing to change. The change below refuses to go through a link too, so
+    // a file swapped for a link in between is left alone.
     struct stat info {};
-    if (stat(host->c_str(), &info) != 0)
+    if (lstat(host->c_str(), &info) != 0)
         return Fail(PathError(errno, *host));
+    if (S_ISLNK(info.st_mode))
+        return TRUE;
     mode_t mode = info.st_mode & 07777;
     if (mode_t const posix = PosixModeOfAttributes(attributes); posix != 0)
         mode = posix & 07777;
@@ -219,8 +225,8 @@ BOOL SetFileAttributes(LPCWSTR fileName, DWORD attributes)
         mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
     else if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)
         mode |= S_IWUSR;
-    if (mode != (info.st_mode & 07777) && chmod(host->c_str(), mode) != 0)
-        return Fail(PathError(errno, *host));
+    if (mode != (info.st_mode & 07777) && fchmodat(AT_FDCWD, host->c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+        return Fail(PathError(errno == EOPNOTSUPP ? EACCES : errno, *host));
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "SystemTestSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +232,22 @@ TEST(FileApi, AttributesFromTheHostMode)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(GetFileAttributes(folder.Device(L"missing").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Changing the attributes of a link must never change the file it points to:
+// extraction sets attributes by name after writing, and a file swapped for a
+// link meanwhile would otherwise hand its mode to any file of the user.
+TEST(FileApi, AttributeChangeOnALinkLeavesItsTargetAlone)
+{
+    CTestFolder folder;
+    WriteHostFile(folder.HostOf("target"), "secret");
+    chmod(folder.HostOf("target").c_str(), 0600);
+    ASSERT_EQ(symlink(folder.HostOf("target").c_str(), folder.HostOf("link").c_str()), 0);
+    EXPECT_TRUE(SetFileAttributes(folder.Device(L"link").c_str(), (S_IFREG | 0777u) << 16));
+    EXPECT_TRUE(SetFileAttributes(folder.Device(L"link").c_str(), FILE_ATTRIBUTE_READONLY));
+    struct stat info {};
+    ASSERT_EQ(stat(folder.HostOf("target").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(FileApi, FileTimesRoundTripIn100NanosecondUnits)
