@@ -77,7 +77,10 @@ HRESULT CSevenZipHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProg
             return S_FALSE;
         if (headerResult == kUnsupportedMethodResult)
             return kUnsupportedMethodResult; // an encrypted header: nothing can be listed
-        if (FAILED(headerResult) && !IsItemError(headerResult))
+        // libarchive believes the sizes a header states (it allocates a coder's
+        // property size as read, for one), so a header that our own reader
+        // finds damaged or oversized never reaches it.
+        if (FAILED(headerResult))
             return headerResult;
 
         CLibarchiveReader reader;
