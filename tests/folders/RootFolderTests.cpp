@@ -26,7 +26,7 @@ TEST(StringTable, EntriesAreSortedAndFound)
         EXPECT_LT(entries[i - 1].m_id, entries[i].m_id) << "entry " << i;
     for (auto const& entry : entries)
         EXPECT_EQ(LoadResString(entry.m_id), CWideString(entry.m_text)) << entry.m_id;
-    EXPECT_TRUE(LoadResString(10003).IsEmpty());
+    EXPECT_TRUE(LoadResString(4).IsEmpty());
     EXPECT_TRUE(LoadResString(0).IsEmpty());
 }
 
