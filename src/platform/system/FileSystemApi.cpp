@@ -5,6 +5,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"
+#include "platform/system/FileReplace.h"
 #include "platform/system/SystemErrors.h"
 
 #include <fcntl.h>
@@ -51,23 +52,6 @@ BOOL Fail(DWORD error)
 bool HeldOpen(struct stat const& info)
 {
     return IsFileHeldWithoutDeleteSharing(static_cast<UInt64>(info.st_dev), static_cast<UInt64>(info.st_ino));
-}
-
-bool WriteAll(int fd, char const* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t const count = write(fd, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 struct CopyProgress {
@@ -136,7 +120,7 @@ BOOL CopyContents(std::string const& source, std::string const& target, bool fai
         }
         if (count == 0)
             break;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(count))) {
+        if (!WriteAllToDescriptor(out, buffer.data(), static_cast<std::size_t>(count))) {
             error = ErrnoToWin32Error(errno);
             break;
         }

@@ -2,6 +2,7 @@
 #include "platform/system/RegistryStore.h"
 
 #include "platform/base/Win32Errors.h"
+#include "platform/system/FileReplace.h"
 #include "platform/system/SystemErrors.h"
 
 #include <fcntl.h>
@@ -51,20 +52,6 @@ bool ReadWholeFile(std::string const& path, std::string& out, CFileStamp& stamp,
         out.append(buffer, static_cast<std::size_t>(count));
     }
     close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, std::string const& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t const count = write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
-    }
     return true;
 }
 
@@ -191,30 +178,15 @@ LONG CRegistryStore::SaveLocked(std::string const& path)
         Apply(fresh, entry);
     std::string const output = FormatRegistryText(fresh);
 
-    std::string temporary = path + ".XXXXXX";
-    int const fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return static_cast<LONG>(ErrnoToWin32Error(errno));
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, output) && fsync(fd) == 0;
-    int const savedErrno = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && damaged) {
+    if (damaged) {
         // Keep the damaged file's content beside the new one.
         std::string const keep = path + kDamagedSuffix;
         unlink(keep.c_str());
         if (link(path.c_str(), keep.c_str()) != 0)
             std::fprintf(stderr, "kelbra: could not keep a copy of the damaged settings file\n");
     }
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-        int const failure = ok ? errno : savedErrno;
-        unlink(temporary.c_str());
-        return static_cast<LONG>(ErrnoToWin32Error(failure == 0 ? EIO : failure));
-    }
-    std::string const folder = path.substr(0, path.rfind('/'));
-    if (int const dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    if (int const failure = ReplaceHostFileContents(path, output, 0600); failure != 0)
+        return static_cast<LONG>(ErrnoToWin32Error(failure));
     m_journal.clear();
     m_tree = std::move(fresh);
     struct stat info {};

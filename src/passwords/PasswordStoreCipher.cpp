@@ -1,0 +1,121 @@
+// The password store's ciphers through OpenSSL's libcrypto.
+#include "passwords/PasswordStoreCipher.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kBlockSize = 16;
+constexpr std::size_t kDerivedSize = 2 * kKeySize + CPasswordStoreCipher::kVerifierSize;
+// Key stream made per cipher call: the store is read in pieces of 1024 bytes.
+constexpr std::size_t kKeyStreamSize = 1024;
+
+}
+
+struct CPasswordStoreCipher::CState {
+    EVP_CIPHER_CTX* cipher { nullptr };
+    EVP_MAC* macAlgorithm { nullptr };
+    EVP_MAC_CTX* mac { nullptr };
+    UInt64 counter { 0 };
+    std::array<UInt8, kKeyStreamSize> keyStream {};
+    std::size_t keyStreamUsed { kKeyStreamSize };
+};
+
+CPasswordStoreCipher::CPasswordStoreCipher()
+    : m_state(new CState)
+{
+}
+
+CPasswordStoreCipher::~CPasswordStoreCipher()
+{
+    // Freeing the contexts wipes the keys they hold.
+    EVP_CIPHER_CTX_free(m_state->cipher);
+    EVP_MAC_CTX_free(m_state->mac);
+    EVP_MAC_free(m_state->macAlgorithm);
+    OPENSSL_cleanse(m_state->keyStream.data(), m_state->keyStream.size());
+    delete m_state;
+}
+
+bool CPasswordStoreCipher::Init(std::span<const UInt8> passwordBytes, CSalt const& salt)
+{
+    std::array<UInt8, kDerivedSize> derived {};
+    bool ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<char const*>(passwordBytes.data()),
+                                static_cast<int>(passwordBytes.size()), salt.data(), static_cast<int>(salt.size()),
+                                kIterations, EVP_sha256(), static_cast<int>(derived.size()), derived.data())
+        == 1;
+    if (ok) {
+        std::memcpy(m_verifier.data(), derived.data() + 2 * kKeySize, kVerifierSize);
+        m_state->cipher = EVP_CIPHER_CTX_new();
+        ok = m_state->cipher != nullptr
+            && EVP_EncryptInit_ex(m_state->cipher, EVP_aes_256_ecb(), nullptr, derived.data(), nullptr) == 1
+            && EVP_CIPHER_CTX_set_padding(m_state->cipher, 0) == 1;
+    }
+    if (ok) {
+        m_state->macAlgorithm = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        m_state->mac = m_state->macAlgorithm ? EVP_MAC_CTX_new(m_state->macAlgorithm) : nullptr;
+        char digest[] = "SHA256";
+        OSSL_PARAM params[] = { OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                OSSL_PARAM_construct_end() };
+        ok = m_state->mac != nullptr && EVP_MAC_init(m_state->mac, derived.data() + kKeySize, kKeySize, params) == 1;
+    }
+    OPENSSL_cleanse(derived.data(), derived.size());
+    return ok;
+}
+
+void CPasswordStoreCipher::ApplyKeyStream(UInt8* data, std::size_t size)
+{
+    CState& state = *m_state;
+    while (size > 0) {
+        if (state.keyStreamUsed == kKeyStreamSize) {
+            // Counter blocks: the counter is little-endian in the block's first 8 bytes.
+            std::array<UInt8, kKeyStreamSize> counters {};
+            for (std::size_t block = 0; block < kKeyStreamSize / kBlockSize; ++block) {
+                UInt64 const value = ++state.counter;
+                for (std::size_t i = 0; i < 8; ++i)
+                    counters[block * kBlockSize + i] = static_cast<UInt8>(value >> (8 * i));
+            }
+            int produced = 0;
+            EVP_EncryptUpdate(state.cipher, state.keyStream.data(), &produced, counters.data(),
+                              static_cast<int>(counters.size()));
+            state.keyStreamUsed = 0;
+        }
+        std::size_t const count = std::min(size, kKeyStreamSize - state.keyStreamUsed);
+        UInt8 const* key = state.keyStream.data() + state.keyStreamUsed;
+        for (std::size_t i = 0; i < count; ++i)
+            data[i] ^= key[i];
+        state.keyStreamUsed += count;
+        data += count;
+        size -= count;
+    }
+}
+
+void CPasswordStoreCipher::Encrypt(UInt8* data, std::size_t size)
+{
+    ApplyKeyStream(data, size);
+    EVP_MAC_update(m_state->mac, data, size);
+}
+
+void CPasswordStoreCipher::Decrypt(UInt8* data, std::size_t size)
+{
+    EVP_MAC_update(m_state->mac, data, size);
+    ApplyKeyStream(data, size);
+}
+
+CPasswordStoreCipher::CMac CPasswordStoreCipher::FinishMac()
+{
+    std::array<UInt8, 32> full {};
+    std::size_t length = 0;
+    EVP_MAC_final(m_state->mac, full.data(), &length, full.size());
+    CMac mac {};
+    std::memcpy(mac.data(), full.data(), kMacSize);
+    return mac;
+}
+
+bool CPasswordStoreCipher::MacsEqual(CMac const& a, CMac const& b) { return CRYPTO_memcmp(a.data(), b.data(), kMacSize) == 0; }
