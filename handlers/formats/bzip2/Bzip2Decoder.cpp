@@ -1,6 +1,8 @@
-// bzip2 decoding over libbz2.
+// bzip2 files decoded stream by stream.
 #include "handlers/formats/bzip2/Bzip2Decoder.h"
 
+#include "handlers/codecs/ByteStreams.h"
+#include "handlers/codecs/CodecFactory.h"
 #include "handlers/kit/ItemErrors.h"
 
 #include <algorithm>
@@ -20,18 +22,6 @@ HRESULT CBzip2Decoder::Create(ISeekReadStream* stream, std::unique_ptr<CStreamDe
     return S_OK;
 }
 
-CBzip2Decoder::~CBzip2Decoder()
-{
-    EndStream();
-}
-
-void CBzip2Decoder::EndStream()
-{
-    if (m_streamOpen)
-        BZ2_bzDecompressEnd(&m_bzip);
-    m_streamOpen = false;
-}
-
 HRESULT CBzip2Decoder::StartStream()
 {
     UInt8 magic[kMagicLength];
@@ -45,20 +35,17 @@ HRESULT CBzip2Decoder::StartStream()
         m_done = true;
         return S_OK;
     }
-    m_bzip = {};
-    // small = 0: the faster decoder; its memory is bounded by the 900k block size.
-    int const status = BZ2_bzDecompressInit(&m_bzip, 0, 0);
-    if (status != BZ_OK)
-        return status == BZ_MEM_ERROR ? E_OUTOFMEMORY : E_FAIL;
+    if (m_decoder) {
+        if (!m_decoder->Reset())
+            return E_OUTOFMEMORY;
+    } else {
+        RINOK(Codec::CreateDecoder(Codec::EMethod::BZip2, {}, m_decoder));
+    }
     m_streamOpen = true;
-    // The magic was consumed here; hand it to libbz2 first.
-    char output = 0;
-    m_bzip.next_in = reinterpret_cast<char*>(magic);
-    m_bzip.avail_in = sizeof(magic);
-    m_bzip.next_out = &output;
-    m_bzip.avail_out = 0;
-    int const fed = BZ2_bzDecompress(&m_bzip);
-    if (fed != BZ_OK || m_bzip.avail_in != 0)
+    // The magic was consumed here; hand it to the decoder first.
+    UInt8 none = 0;
+    Codec::CCodeBuffers buffers { magic, sizeof(magic), &none, 0 };
+    if (m_decoder->Code(buffers, Codec::EInput::More) != Codec::EStatus::Ok || buffers.inSize != 0)
         return kDataErrorResult;
     return S_OK;
 }
@@ -69,29 +56,20 @@ HRESULT CBzip2Decoder::Decode(UInt8* data, std::size_t size, std::size_t* proces
     std::size_t const available = m_input.Available();
     if (available == 0)
         return kDataErrorResult; // the stream is cut short
-    m_bzip.next_in = const_cast<char*>(reinterpret_cast<const char*>(m_input.Data()));
-    m_bzip.avail_in = static_cast<unsigned>(available);
-    m_bzip.next_out = reinterpret_cast<char*>(data);
-    m_bzip.avail_out = static_cast<unsigned>(std::min<std::size_t>(size, UINT32_MAX));
-    unsigned const outBefore = m_bzip.avail_out;
-    int const status = BZ2_bzDecompress(&m_bzip);
-    std::size_t const consumed = available - m_bzip.avail_in;
-    std::size_t const produced = outBefore - m_bzip.avail_out;
+    Codec::CCodeBuffers buffers { m_input.Data(), available, data, size };
+    Codec::EStatus const status = m_decoder->Code(buffers, Codec::EInput::More);
+    std::size_t const consumed = available - buffers.inSize;
+    std::size_t const produced = size - buffers.outSize;
     m_input.Consume(consumed);
     *processed = produced;
-    switch (status) {
-    case BZ_STREAM_END:
-        EndStream();
+    if (status == Codec::EStatus::End) {
+        m_streamOpen = false;
         m_firstStream = false;
         return S_OK;
-    case BZ_OK:
-        return (consumed || produced) ? S_OK : kDataErrorResult;
-    case BZ_MEM_ERROR:
-        return E_OUTOFMEMORY;
-    default:
-        // libbz2 reports bad data and CRC mismatches alike as BZ_DATA_ERROR.
-        return kDataErrorResult;
     }
+    if (status != Codec::EStatus::Ok)
+        return Codec::ResultOf(status);
+    return (consumed || produced) ? S_OK : kDataErrorResult;
 }
 
 HRESULT CBzip2Decoder::Read(UInt8* data, std::size_t size, std::size_t* processed)

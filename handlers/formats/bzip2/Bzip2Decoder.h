@@ -1,18 +1,16 @@
-// Decoding a bzip2 file with libbz2: one stream after another (pbzip2 and `cat`
-// make files of several streams), each checked by libbz2 against its block and
-// stream CRCs. Bytes after the last stream that do not begin another stream
+// Decoding a bzip2 file: one stream after another (pbzip2 and `cat` make files
+// of several streams), each decoded and checked against its block and stream
+// CRCs by the codec layer's BZip2 decoder. Bytes after the last stream that do not begin another stream
 // ("BZh" and a block size digit) are ignored, as bzip2 itself does.
 #pragma once
 
+#include "handlers/codecs/Coder.h"
 #include "handlers/kit/BufferedInput.h"
 #include "handlers/kit/DecoderReadStream.h"
-
-#include <bzlib.h>
 
 class CBzip2Decoder final : public CStreamDecoder {
 public:
     static HRESULT Create(ISeekReadStream* stream, std::unique_ptr<CStreamDecoder>& decoder);
-    ~CBzip2Decoder() override;
 
     HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
 
@@ -20,10 +18,9 @@ private:
     explicit CBzip2Decoder(ISeekReadStream* stream) : m_input(stream, 0) {}
     HRESULT StartStream();
     HRESULT Decode(UInt8* data, std::size_t size, std::size_t* processed);
-    void EndStream();
 
     CBufferedInput m_input;
-    bz_stream m_bzip {};
+    std::unique_ptr<Codec::CCoder> m_decoder;
     bool m_streamOpen { false };
     bool m_done { false };
     bool m_firstStream { true };

@@ -1,6 +1,8 @@
 // The BZip2 handler library: stream check, encoding, settings, entry points.
 #include "handlers/formats/bzip2/Bzip2Handler.h"
 
+#include "handlers/codecs/ByteStreams.h"
+#include "handlers/codecs/CodecFactory.h"
 #include "handlers/formats/bzip2/Bzip2Decoder.h"
 #include "handlers/kit/FormatExports.h"
 #include "handlers/kit/MethodProperties.h"
@@ -15,28 +17,6 @@ constexpr std::size_t kChunk = 1 << 16;
 constexpr UInt8 kBzip2Signature[] = { 'B', 'Z', 'h' };
 constexpr UInt64 kBlockUnit = 100000;
 constexpr int kMaxBlockSize = 9;
-
-class CCompressStream {
-public:
-    ~CCompressStream()
-    {
-        if (m_ready)
-            BZ2_bzCompressEnd(&m_bzip);
-    }
-    HRESULT Init(int blockSize)
-    {
-        int const status = BZ2_bzCompressInit(&m_bzip, blockSize, 0, 0);
-        if (status != BZ_OK)
-            return status == BZ_MEM_ERROR ? E_OUTOFMEMORY : E_FAIL;
-        m_ready = true;
-        return S_OK;
-    }
-    bz_stream& Get() { return m_bzip; }
-
-private:
-    bz_stream m_bzip {};
-    bool m_ready { false };
-};
 
 }
 
@@ -87,33 +67,24 @@ HRESULT CBzip2Handler::SetProperty(const wchar_t* name, PROPVARIANT const& value
 HRESULT CBzip2Handler::Encode(IReadStream* input, IWriteStream* output, CEncodeItem const&,
                               EncodeProgress const& progress)
 {
-    CCompressStream compressor;
-    RINOK(compressor.Init(m_blockSize));
-    bz_stream& bzip = compressor.Get();
+    Codec::CEncoderSettings settings;
+    settings.dictionary = static_cast<UInt32>(m_blockSize * kBlockUnit);
+    std::unique_ptr<Codec::CCoder> encoder;
+    RINOK(Codec::CreateEncoder(Codec::EMethod::BZip2, settings, encoder));
+    Codec::CWriteStreamSink sink(output);
+    Codec::CEncodingSink encoded(sink, std::move(encoder));
     std::vector<UInt8> in(kChunk);
-    std::vector<UInt8> out(kChunk);
     UInt64 consumed = 0;
-    bool finished = false;
-    while (!finished) {
+    for (;;) {
         std::size_t got = 0;
         RINOK(ReadFully(input, in.data(), in.size(), &got));
+        if (got == 0)
+            break;
         consumed += got;
-        int const action = got < in.size() ? BZ_FINISH : BZ_RUN;
-        bzip.next_in = reinterpret_cast<char*>(in.data());
-        bzip.avail_in = static_cast<unsigned>(got);
-        do {
-            bzip.next_out = reinterpret_cast<char*>(out.data());
-            bzip.avail_out = static_cast<unsigned>(out.size());
-            int const status = BZ2_bzCompress(&bzip, action);
-            if (status != BZ_RUN_OK && status != BZ_FINISH_OK && status != BZ_STREAM_END)
-                return E_FAIL;
-            RINOK(WriteFully(output, out.data(), out.size() - bzip.avail_out));
-            if (status == BZ_STREAM_END)
-                finished = true;
-        } while (bzip.avail_in > 0 || (action == BZ_FINISH && !finished));
+        RINOK(encoded.Write(in.data(), got));
         RINOK(progress(consumed));
     }
-    return S_OK;
+    return encoded.Finish();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The BZip2 format handler: one item, the decompressed data of a bzip2 file (the
 // format stores no name or time: the program names the item after the archive).
-// Writes one stream with libbz2; the level or "d" chooses the block size.
+// Writes one stream; the level or "d" chooses the block size.
 #pragma once
 
 #include "handlers/kit/SingleStreamHandler.h"

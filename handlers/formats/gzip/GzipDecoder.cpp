@@ -1,6 +1,9 @@
-// gzip decoding with zlib's raw inflate; headers and trailers are read here.
+// gzip decoding: headers and trailers are read here, the deflate data goes
+// through the codec layer's inflater.
 #include "handlers/formats/gzip/GzipDecoder.h"
 
+#include "handlers/codecs/ByteStreams.h"
+#include "handlers/codecs/CodecFactory.h"
 #include "handlers/formats/gzip/GzipHeader.h"
 #include "handlers/kit/Crc32.h"
 #include "handlers/kit/ItemErrors.h"
@@ -12,19 +15,10 @@ CGzipDecoder::CGzipDecoder(ISeekReadStream* stream)
 {
 }
 
-CGzipDecoder::~CGzipDecoder()
-{
-    if (m_zlibReady)
-        inflateEnd(&m_zlib);
-}
-
 HRESULT CGzipDecoder::Create(ISeekReadStream* stream, std::unique_ptr<CStreamDecoder>& decoder)
 {
     std::unique_ptr<CGzipDecoder> gzip(new CGzipDecoder(stream));
-    // Raw deflate (negative window bits): the gzip framing is handled here.
-    if (inflateInit2(&gzip->m_zlib, -MAX_WBITS) != Z_OK)
-        return E_OUTOFMEMORY;
-    gzip->m_zlibReady = true;
+    RINOK(Codec::CreateDecoder(Codec::EMethod::Deflate, {}, gzip->m_inflater));
     decoder = std::move(gzip);
     return S_OK;
 }
@@ -42,8 +36,8 @@ HRESULT CGzipDecoder::StartMember()
         m_state = State::Done;
         return S_OK;
     }
-    if (inflateReset(&m_zlib) != Z_OK)
-        return kDataErrorResult;
+    if (!m_inflater->Reset())
+        return E_OUTOFMEMORY;
     m_crc = 0;
     m_memberSize = 0;
     m_state = State::Data;
@@ -74,32 +68,21 @@ HRESULT CGzipDecoder::Inflate(UInt8* data, std::size_t size, std::size_t* proces
     std::size_t const available = m_input.Available();
     if (available == 0)
         return kDataErrorResult; // the deflate stream is cut short
-    m_zlib.next_in = const_cast<Bytef*>(m_input.Data());
-    m_zlib.avail_in = static_cast<uInt>(available);
-    m_zlib.next_out = data;
-    m_zlib.avail_out = static_cast<uInt>(std::min<std::size_t>(size, UINT32_MAX));
-    uInt const outBefore = m_zlib.avail_out;
-    int const status = inflate(&m_zlib, Z_NO_FLUSH);
-    std::size_t const consumed = available - m_zlib.avail_in;
-    std::size_t const produced = outBefore - m_zlib.avail_out;
+    Codec::CCodeBuffers buffers { m_input.Data(), available, data, size };
+    Codec::EStatus const status = m_inflater->Code(buffers, Codec::EInput::More);
+    std::size_t const consumed = available - buffers.inSize;
+    std::size_t const produced = size - buffers.outSize;
     m_input.Consume(consumed);
     m_crc = UpdateCrc32(m_crc, data, produced);
     m_memberSize += static_cast<UInt32>(produced);
     *processed = produced;
-    switch (status) {
-    case Z_STREAM_END:
+    if (status == Codec::EStatus::End)
         m_state = State::Trailer;
-        return S_OK;
-    case Z_OK:
-        return S_OK;
-    case Z_BUF_ERROR:
-        // No progress with input and output space at hand means the data is bad.
-        return (consumed || produced) ? S_OK : kDataErrorResult;
-    case Z_MEM_ERROR:
-        return E_OUTOFMEMORY;
-    default:
-        return kDataErrorResult;
-    }
+    else if (status != Codec::EStatus::Ok)
+        return Codec::ResultOf(status);
+    else if (consumed == 0 && produced == 0)
+        return kDataErrorResult; // no progress with input and room at hand: the data is bad
+    return S_OK;
 }
 
 HRESULT CGzipDecoder::Read(UInt8* data, std::size_t size, std::size_t* processed)

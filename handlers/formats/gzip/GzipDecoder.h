@@ -4,15 +4,13 @@
 // are ignored, as gzip itself does with trailing zeros and garbage.
 #pragma once
 
+#include "handlers/codecs/Coder.h"
 #include "handlers/kit/BufferedInput.h"
 #include "handlers/kit/DecoderReadStream.h"
-
-#include <zlib.h>
 
 class CGzipDecoder final : public CStreamDecoder {
 public:
     static HRESULT Create(ISeekReadStream* stream, std::unique_ptr<CStreamDecoder>& decoder);
-    ~CGzipDecoder() override;
 
     HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
 
@@ -25,8 +23,7 @@ private:
     enum class State { Header, Data, Trailer, Done };
 
     CBufferedInput m_input;
-    z_stream m_zlib {};
-    bool m_zlibReady { false };
+    std::unique_ptr<Codec::CCoder> m_inflater;
     State m_state { State::Header };
     bool m_firstMember { true };
     UInt32 m_crc { 0 };

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr UInt8 kGzipSignature[] = { 0x1F, 0x8B, 0x08 };
-// zlib's default level, which libdeflate's level 6 matches in size.
-constexpr int kDefaultLevel = 6;
+// The "normal" level of the program's scale.
+constexpr UInt32 kDefaultLevel = 5;
 
 }
 
@@ -40,7 +40,7 @@ HRESULT CGzipHandler::CreateDecoder(ISeekReadStream* stream, std::unique_ptr<CSt
 
 void CGzipHandler::ResetProperties()
 {
-    m_level = Z_DEFAULT_COMPRESSION;
+    m_level.reset();
 }
 
 HRESULT CGzipHandler::SetProperty(const wchar_t* name, PROPVARIANT const& value)
@@ -49,7 +49,7 @@ HRESULT CGzipHandler::SetProperty(const wchar_t* name, PROPVARIANT const& value)
         auto level = PropGetLevel(value);
         if (!level)
             return E_INVALIDARG;
-        m_level = static_cast<int>(*level);
+        m_level = *level;
         return S_OK;
     }
     if (PropertyNameIs(name, L"m")) {
@@ -72,8 +72,7 @@ HRESULT CGzipHandler::Encode(IReadStream* input, IWriteStream* output, CEncodeIt
         if (unixTime.seconds > 0 && unixTime.seconds <= Int64(UINT32_MAX))
             time = static_cast<UInt32>(unixTime.seconds);
     }
-    int const level = m_level == Z_DEFAULT_COMPRESSION ? kDefaultLevel : m_level;
-    return EncodeGzipMembers(input, output, level, EncodeGzipName(item.path), time, progress);
+    return EncodeGzipMembers(input, output, m_level.value_or(kDefaultLevel), EncodeGzipName(item.path), time, progress);
 }
 
 namespace {

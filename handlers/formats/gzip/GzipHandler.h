@@ -1,11 +1,11 @@
 // The GZip format handler: one item, the decompressed data of a gzip file, named
-// by the header's file name when there is one. Writes one member with zlib at the
+// by the header's file name when there is one. Writes members of deflated blocks at the
 // chosen level, with the item's name and modification time in the header.
 #pragma once
 
 #include "handlers/kit/SingleStreamHandler.h"
 
-#include <zlib.h>
+#include <optional>
 
 class CGzipHandler final : public CSingleStreamHandler {
 protected:
@@ -19,5 +19,5 @@ protected:
     TimePrecision StoredTimePrecision() const override { return TimePrecision::UnixSeconds; }
 
 private:
-    int m_level { Z_DEFAULT_COMPRESSION };
+    std::optional<UInt32> m_level; // 0 to 9; none for the default
 };

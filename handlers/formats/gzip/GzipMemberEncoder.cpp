@@ -1,9 +1,9 @@
-// Block-parallel gzip encoding with libdeflate.
+// Block-parallel gzip encoding with the codec layer's whole-buffer deflate.
 #include "handlers/formats/gzip/GzipMemberEncoder.h"
 
+#include "handlers/codecs/CodecFactory.h"
+#include "handlers/kit/Crc32.h"
 #include "handlers/kit/StreamUtils.h"
-
-#include <libdeflate.h>
 
 #include <array>
 #include <memory>
@@ -20,12 +20,8 @@ constexpr int kParallelBlocks = 2;
 constexpr UInt8 kFlagName = 0x08;
 constexpr UInt8 kOsUnix = 3;
 
-struct CCompressorDeleter {
-    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
-};
-
 struct CBlock {
-    std::unique_ptr<libdeflate_compressor, CCompressorDeleter> compressor;
+    std::unique_ptr<Codec::CCoder> compressor;
     std::vector<UInt8> input;
     std::size_t inputSize { 0 };
     std::vector<UInt8> output;
@@ -41,9 +37,11 @@ void PutUInt32(std::vector<UInt8>& out, UInt32 value)
 
 void Compress(CBlock& block)
 {
-    block.crc = libdeflate_crc32(0, block.input.data(), block.inputSize);
-    block.outputSize = libdeflate_deflate_compress(block.compressor.get(), block.input.data(), block.inputSize,
-                                                   block.output.data(), block.output.size());
+    block.crc = UpdateCrc32(0, block.input.data(), block.inputSize);
+    std::size_t produced = 0;
+    Codec::EStatus const status = block.compressor->CodeWhole(
+        std::span<const UInt8>(block.input.data(), block.inputSize), block.output, produced);
+    block.outputSize = status == Codec::EStatus::End ? produced : 0;
 }
 
 HRESULT WriteMember(IWriteStream* output, CBlock const& block, std::string const& name, UInt32 time, bool first)
@@ -66,16 +64,16 @@ HRESULT WriteMember(IWriteStream* output, CBlock const& block, std::string const
 
 }
 
-HRESULT EncodeGzipMembers(IReadStream* input, IWriteStream* output, int level, std::string const& name,
+HRESULT EncodeGzipMembers(IReadStream* input, IWriteStream* output, UInt32 level, std::string const& name,
                           UInt32 modificationTime, GzipEncodeProgress const& progress)
 {
     std::array<CBlock, kParallelBlocks> blocks;
+    Codec::CEncoderSettings settings;
+    settings.level = level;
     for (CBlock& block : blocks) {
-        block.compressor.reset(libdeflate_alloc_compressor(level));
-        if (!block.compressor)
-            return E_OUTOFMEMORY;
+        RINOK(Codec::CreateEncoder(Codec::EMethod::Deflate, settings, block.compressor));
         block.input.resize(kBlockSize);
-        block.output.resize(libdeflate_deflate_compress_bound(block.compressor.get(), kBlockSize));
+        block.output.resize(block.compressor->OutputBound(kBlockSize));
     }
     UInt64 consumed = 0;
     bool first = true;

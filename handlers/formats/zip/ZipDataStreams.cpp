@@ -7,17 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-HRESULT CZipSource::Drain()
-{
-    UInt8 buffer[16384];
-    for (;;) {
-        std::size_t got = 0;
-        RINOK(Read(buffer, sizeof(buffer), &got));
-        if (got == 0)
-            return S_OK;
-    }
-}
-
 HRESULT CZipRangeSource::Read(UInt8* data, std::size_t size, std::size_t* processed)
 {
     *processed = 0;
@@ -32,25 +21,6 @@ HRESULT CZipRangeSource::Read(UInt8* data, std::size_t size, std::size_t* proces
     m_left -= got;
     *processed = got;
     return S_OK;
-}
-
-HRESULT CZipMemorySource::Read(UInt8* data, std::size_t size, std::size_t* processed)
-{
-    std::size_t const count = std::min(size, m_data.size());
-    if (count)
-        std::memcpy(data, m_data.data(), count);
-    m_data = m_data.subspan(count);
-    *processed = count;
-    return S_OK;
-}
-
-std::optional<std::span<const UInt8>> CZipMemorySource::View(std::size_t size)
-{
-    if (size > m_data.size())
-        return std::nullopt;
-    auto const view = m_data.first(size);
-    m_data = m_data.subspan(size);
-    return view;
 }
 
 CZipSink::CZipSink(UInt64 limit, IWriteStream* stream, std::span<UInt8> memory)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/contract/Streams.h"
+#include "handlers/codecs/ByteStreams.h"
 #include "handlers/formats/zip/ZipBuffer.h"
 #include "handlers/formats/zip/ZipInput.h"
 #include "handlers/kit/Crc32.h"
@@ -15,17 +16,7 @@
 #include <span>
 #include <vector>
 
-class CZipSource {
-public:
-    virtual ~CZipSource() = default;
-    // Up to `size` bytes; 0 with S_OK at the end.
-    virtual HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) = 0;
-    // Reads and throws away everything left (decryption layers still see it).
-    HRESULT Drain();
-    // The next `size` bytes in place, when the source holds them in memory
-    // (they count as read); nothing otherwise.
-    virtual std::optional<std::span<const UInt8>> View(std::size_t) { return std::nullopt; }
-};
+using CZipSource = Codec::CByteSource;
 
 // `size` bytes of the archive from `start`; ending early is a data error.
 class CZipRangeSource final : public CZipSource {
@@ -39,24 +30,14 @@ private:
     UInt64 m_left;
 };
 
-class CZipMemorySource final : public CZipSource {
-public:
-    explicit CZipMemorySource(std::span<const UInt8> data) : m_data(data) {}
-    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
-    std::optional<std::span<const UInt8>> View(std::size_t size) override;
-
-private:
-    std::span<const UInt8> m_data;
-};
-
-class CZipSink {
+class CZipSink final : public Codec::CByteSink {
 public:
     // Bytes go to `stream` when given, else to `memory` when it is not empty
     // (it must hold `limit` bytes), else nowhere (testing). `limit` is the
     // declared size: more output is a data error.
     CZipSink(UInt64 limit, IWriteStream* stream, std::span<UInt8> memory);
 
-    HRESULT Write(const UInt8* data, std::size_t size);
+    HRESULT Write(const UInt8* data, std::size_t size) override;
     // A memory sink that got nothing yet lends its storage to a decoder that
     // produces everything in one piece; CommitDirect then accounts for the
     // bytes placed there. Null for other sinks and when `size` bytes do not fit.

@@ -1,22 +1,19 @@
 // CZipDecoder: turns an item's stored (already decrypted) bytes into its data,
 // for every method the reader knows: Store, Deflate, Deflate64, BZip2 and LZMA.
-// One object per thread; it keeps its codec state and buffers between items.
+// One object per thread; it keeps its coders and buffers between items.
 //
-// Small items are decoded in one piece (libdeflate for Deflate); larger ones
-// stream through bounded buffers. Decoding never produces more than the
-// declared size and reports a data error when the stream ends too early, runs
-// on too long, or is damaged.
+// Items small enough are decoded in one piece in memory (libdeflate for
+// Deflate); larger ones stream through bounded buffers. Decoding never
+// produces more than the declared size and reports a data error when the
+// stream ends too early, runs on too long, or is damaged.
 #pragma once
 
-#include "handlers/formats/zip/ZipDataStreams.h"
+#include "handlers/codecs/ByteStreams.h"
 #include "handlers/formats/zip/ZipBuffer.h"
+#include "handlers/formats/zip/ZipDataStreams.h"
 
+#include <array>
 #include <memory>
-
-#include <vector>
-
-struct libdeflate_decompressor;
-class CDeflate64Decoder;
 
 class CZipDecoder {
 public:
@@ -31,18 +28,16 @@ public:
     HRESULT Decode(UInt16 method, UInt16 flags, CZipSource& source, UInt64 packSize, UInt64 unpackSize, CZipSink& sink);
 
 private:
+    // A coder for the item, reused from the last item of the same method when it can be.
+    HRESULT PrepareCoder(UInt16 method, CZipSource& source, UInt64 unpackSize, Codec::CCoder*& coder);
     HRESULT ReadAll(CZipSource& source, UInt64 packSize);
     HRESULT DecodeStore(CZipSource& source, UInt64 packSize, CZipSink& sink);
-    HRESULT DecodeDeflateWhole(CZipSource& source, UInt64 packSize, UInt64 unpackSize, CZipSink& sink);
-    HRESULT DecodeDeflateStream(CZipSource& source, CZipSink& sink);
-    HRESULT DecodeDeflate64(CZipSource& source, CZipSink& sink);
-    HRESULT DecodeBZip2(CZipSource& source, CZipSink& sink);
-    HRESULT DecodeLzma(CZipSource& source, UInt64 unpackSize, CZipSink& sink);
-    template<typename Step>
-    HRESULT Pump(CZipSource& source, CZipSink& sink, Step const& decode);
+    HRESULT DecodeWhole(Codec::CCoder& coder, CZipSource& source, UInt64 packSize, UInt64 unpackSize, CZipSink& sink);
 
-    libdeflate_decompressor* m_inflater { nullptr };
-    std::unique_ptr<CDeflate64Decoder> m_deflate64;
+    // Reusable coders of the methods without properties, by slot.
+    std::array<std::unique_ptr<Codec::CCoder>, 3> m_coders;
+    std::unique_ptr<Codec::CCoder> m_lzma; // made for each item from its properties
+    Codec::CCodePump m_pump;
     CZipBuffer m_input;
     CZipBuffer m_output;
 };

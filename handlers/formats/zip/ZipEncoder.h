@@ -1,15 +1,13 @@
-// Compression for the zip writer. CZipBufferEncoder compresses an item held in
-// memory in one call (libdeflate for Deflate, libbz2 for BZip2), one object per
-// worker thread; CZipStreamEncoder compresses an item of any size in bounded
-// memory (zlib, libbz2) for items too large to hold.
-//
-// Levels 1 to 9 map onto each library's own scale. A word size ("fb") other
-// than the one the level implies asks for zlib's matcher tuned to it, since
-// libdeflate has no such knob.
+// Compression for the zip writer, on the codec layer. CZipBufferEncoder
+// compresses an item held in memory in one call, one object per worker
+// thread; CZipStreamEncoder compresses an item of any size in bounded memory
+// for items too large to hold.
 #pragma once
 
 #include "platform/base/Types.h"
 #include "platform/base/HResult.h"
+#include "handlers/codecs/ByteStreams.h"
+#include "handlers/codecs/deflate/CompressibilityProbe.h"
 #include "handlers/formats/zip/ZipBuffer.h"
 
 #include <functional>
@@ -17,8 +15,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-struct libdeflate_compressor;
 
 struct CZipEncodeParams {
     UInt16 method { 8 };
@@ -29,11 +25,6 @@ struct CZipEncodeParams {
 
 class CZipBufferEncoder {
 public:
-    CZipBufferEncoder() = default;
-    ~CZipBufferEncoder();
-    CZipBufferEncoder(CZipBufferEncoder const&) = delete;
-    CZipBufferEncoder& operator=(CZipBufferEncoder const&) = delete;
-
     // Replaces `out` with the compressed form of `in`.
     HRESULT Compress(CZipEncodeParams const& params, std::span<const UInt8> in, CZipBuffer& out);
     // Compresses `in` into the room of `out`, setting `size`; S_FALSE when the
@@ -42,23 +33,35 @@ public:
                          std::size_t& size);
     // A quick look at samples of a large item: true when compressing it would
     // gain nothing, so that it is stored without spending the effort.
-    bool LooksIncompressible(std::span<const UInt8> in);
+    bool LooksIncompressible(std::span<const UInt8> in) { return m_probe.LooksIncompressible(in); }
 
 private:
-    HRESULT PrepareLibdeflate(CZipEncodeParams const& params);
+    HRESULT Prepare(CZipEncodeParams const& params);
 
-    libdeflate_compressor* m_compressor { nullptr };
-    libdeflate_compressor* m_sampler { nullptr };
-    int m_compressorLevel { 0 };
-    CZipBuffer m_scratch; // output of the methods that cannot stop at a given size
+    std::unique_ptr<Codec::CCoder> m_encoder;
+    std::optional<UInt16> m_encoderMethod; // the parameters m_encoder was made for
+    Codec::CCompressibilityProbe m_probe;
 };
 
 class CZipStreamEncoder {
 public:
     using Emit = std::function<HRESULT(const UInt8* data, std::size_t size)>;
-    virtual ~CZipStreamEncoder() = default;
     // Compresses `size` more bytes (none, with `finish`, to end the stream).
-    virtual HRESULT Code(const UInt8* data, std::size_t size, bool finish, Emit const& emit) = 0;
+    HRESULT Code(const UInt8* data, std::size_t size, bool finish, Emit const& emit);
 
+    // Null for a method without an encoder or when memory runs out.
     static std::unique_ptr<CZipStreamEncoder> Create(CZipEncodeParams const& params);
+
+private:
+    // Hands the encoded bytes to the callback of the current call.
+    class CEmitSink final : public Codec::CByteSink {
+    public:
+        HRESULT Write(const UInt8* data, std::size_t size) override { return (*emit)(data, size); }
+        Emit const* emit { nullptr };
+    };
+
+    explicit CZipStreamEncoder(std::unique_ptr<Codec::CCoder> coder) : m_encoded(m_emit, std::move(coder)) {}
+
+    CEmitSink m_emit;
+    Codec::CEncodingSink m_encoded;
 };

@@ -153,7 +153,7 @@ HRESULT CZipExtractor::AddProgress(UInt64 bytes)
 void CZipExtractor::DecodeInMemory(CJob& job, CZipDecoder& decoder)
 {
     try {
-        CZipMemorySource stored(job.stored);
+        Codec::CMemorySource stored(job.stored);
         CZipSink sink(job.item->unpackSize, nullptr, job.decoded);
         job.result = DecodeItem(*job.item, job.localDosTime, job.password, stored, sink, decoder);
         if (job.result == S_OK)

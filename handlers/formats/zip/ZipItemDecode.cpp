@@ -50,19 +50,6 @@ private:
     Cipher& m_cipher;
 };
 
-HRESULT ReadHeader(CZipSource& source, UInt8* data, std::size_t size)
-{
-    std::size_t have = 0;
-    while (have < size) {
-        std::size_t got = 0;
-        RINOK(source.Read(data + have, size - have, &got));
-        if (got == 0)
-            return kDataErrorResult;
-        have += got;
-    }
-    return S_OK;
-}
-
 HRESULT CheckCrc(HRESULT decoded, CZipSink const& sink, UInt32 expected)
 {
     if (decoded != S_OK)
@@ -78,7 +65,7 @@ HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource
     if (item.packSize < overhead)
         return kDataErrorResult;
     UInt8 header[16 + CZipAes::kVerifierSize];
-    RINOK(ReadHeader(stored, header, saltSize + CZipAes::kVerifierSize));
+    RINOK(stored.ReadExact(header, saltSize + CZipAes::kVerifierSize));
     CZipAes aes;
     std::array<UInt8, CZipAes::kVerifierSize> verifier {};
     if (!aes.Init(password.utf8, info.strength, std::span<const UInt8>(header, saltSize), verifier))
@@ -94,7 +81,7 @@ HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource
     // The code covers every stored byte, also those the decoder did not need.
     RINOK(plain.Drain());
     UInt8 storedMac[CZipAes::kMacSize];
-    RINOK(ReadHeader(stored, storedMac, sizeof(storedMac)));
+    RINOK(stored.ReadExact(storedMac, sizeof(storedMac)));
     auto const mac = aes.Mac();
     if (std::memcmp(mac.data(), storedMac, CZipAes::kMacSize) != 0)
         return kDataErrorResult;
@@ -110,7 +97,7 @@ HRESULT DecodeZipCrypto(CZipItem const& item, UInt16 localDosTime, CZipPassword 
     if (item.packSize < kZipCryptoHeaderSize)
         return kDataErrorResult;
     UInt8 header[kZipCryptoHeaderSize];
-    RINOK(ReadHeader(stored, header, sizeof(header)));
+    RINOK(stored.ReadExact(header, sizeof(header)));
     // With the sizes after the data the CRC was not known when the header was
     // made, so the check byte repeats the high byte of the time instead.
     UInt8 const check = item.HasDescriptor() ? static_cast<UInt8>(localDosTime >> 8) : static_cast<UInt8>(item.crc >> 24);
