@@ -1,8 +1,8 @@
 // Loading and saving passman.dat.
 #include "passwords/PasswordStore.h"
 
+#include "handlers/codecs/aes/WinZipAesCipher.h"
 #include "passwords/MasterPassword.h"
-#include "passwords/PasswordStoreCipher.h"
 #include "passwords/PasswordText.h"
 #include "passwords/SecretMemory.h"
 #include "platform/base/CodePages.h"
@@ -16,12 +16,15 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kHeaderSize = CPasswordStoreCipher::kSaltSize + CPasswordStoreCipher::kVerifierSize;
+constexpr std::size_t kSaltSize = 16;
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kHeaderSize = kSaltSize + CWinZipAesCipher::kVerifierSize;
 constexpr int kMinimumPasswordUnits = 8;
 // The store is read and decrypted in pieces of this size.
 constexpr DWORD kReadPieceSize = 1024;
@@ -56,8 +59,10 @@ private:
     HANDLE m_handle;
 };
 
+using CSalt = std::array<UInt8, kSaltSize>;
+
 // Derives the store's keys from the held master password, extending it first.
-bool InitCipher(CPasswordStoreCipher& cipher, CPasswordStoreCipher::CSalt const& salt)
+bool InitCipher(CWinZipAesCipher& cipher, CSalt const& salt, CWinZipAesCipher::CVerifier& verifier)
 {
     ExtendHeldMasterPassword(kMinimumPasswordUnits);
     CWideString const& password = HeldMasterPassword();
@@ -70,7 +75,7 @@ bool InitCipher(CPasswordStoreCipher& cipher, CPasswordStoreCipher::CSalt const&
         != needed)
         return false;
     std::size_t const used = std::min<std::size_t>(static_cast<std::size_t>(Utf16Length(password)), bytes.Count());
-    return cipher.Init(std::span<const UInt8>(bytes.Data(), used), salt);
+    return cipher.Init(std::span<const UInt8>(bytes.Data(), used), salt, kKeySize, WinZipAesHash::Sha256, verifier);
 }
 
 // Parses decrypted bytes, converted from the default code page as one text.
@@ -102,13 +107,13 @@ bool LoadPasswordStore(CPasswordList& list, CWideString const& filePath, StoreRe
         || size.QuadPart > static_cast<LONGLONG>(kMaxPasswordStoreSize))
         return false;
 
-    CPasswordStoreCipher::CSalt salt {};
-    CPasswordStoreCipher::CVerifier verifier {};
+    CSalt salt {};
+    CWinZipAesCipher::CVerifier stored {};
+    CWinZipAesCipher::CVerifier derived {};
     if (!file.ReadExactly(salt.data(), salt.size()))
         return false;
-    CPasswordStoreCipher cipher;
-    if (!InitCipher(cipher, salt) || !file.ReadExactly(verifier.data(), verifier.size())
-        || verifier != cipher.Verifier())
+    CWinZipAesCipher cipher;
+    if (!InitCipher(cipher, salt, derived) || !file.ReadExactly(stored.data(), stored.size()) || stored != derived)
         return false;
     if (mode == StoreRead::VerifyOnly)
         return true;
@@ -122,9 +127,9 @@ bool LoadPasswordStore(CPasswordList& list, CWideString const& filePath, StoreRe
         cipher.Decrypt(text.Data() + done, piece);
         done += piece;
     }
-    CPasswordStoreCipher::CMac storedMac {};
+    CWinZipAesCipher::CMac storedMac {};
     if (!file.ReadExactly(storedMac.data(), storedMac.size())
-        || !CPasswordStoreCipher::MacsEqual(cipher.FinishMac(), storedMac))
+        || !CWinZipAesCipher::MacsEqual(cipher.Mac(), storedMac))
         return false;
     ParseDecrypted(text.Data(), textSize, list);
     list.Sort();
@@ -133,11 +138,12 @@ bool LoadPasswordStore(CPasswordList& list, CWideString const& filePath, StoreRe
 
 bool SavePasswordStore(CPasswordList const& list, CWideString const& filePath)
 {
-    CPasswordStoreCipher::CSalt salt {};
+    CSalt salt {};
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
         return false;
-    CPasswordStoreCipher cipher;
-    if (!InitCipher(cipher, salt))
+    CWinZipAesCipher cipher;
+    CWinZipAesCipher::CVerifier verifier {};
+    if (!InitCipher(cipher, salt, verifier))
         return false;
 
     CWideString plain = FormatPasswordText(list);
@@ -150,7 +156,7 @@ bool SavePasswordStore(CPasswordList const& list, CWideString const& filePath)
     }
     std::vector<UInt8> file(kPasswordStoreOverhead + static_cast<std::size_t>(needed));
     std::memcpy(file.data(), salt.data(), salt.size());
-    std::memcpy(file.data() + salt.size(), cipher.Verifier().data(), cipher.Verifier().size());
+    std::memcpy(file.data() + salt.size(), verifier.data(), verifier.size());
     UInt8* text = file.data() + kHeaderSize;
     // The plain text exists only here, and only until it is encrypted in place.
     int const written = needed == 0
@@ -163,7 +169,7 @@ bool SavePasswordStore(CPasswordList const& list, CWideString const& filePath)
         return false;
     }
     cipher.Encrypt(text, static_cast<std::size_t>(needed));
-    CPasswordStoreCipher::CMac const mac = cipher.FinishMac();
+    CWinZipAesCipher::CMac const mac = cipher.Mac();
     std::memcpy(text + needed, mac.data(), mac.size());
     return ReplaceFileContents(filePath.Ptr(), file.data(), file.size(), kStorePermissions) != FALSE;
 }

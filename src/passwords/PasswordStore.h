@@ -1,5 +1,7 @@
 // passman.dat, the password manager's store: the password list encrypted with
-// the held master password (PasswordStoreCipher.h gives the cryptography).
+// the held master password, in the WinZip AES layout (AE-2 with a 256-bit key)
+// with SHA-256 in place of SHA-1 in both the key derivation and the
+// authentication code (WinZipAesCipher.h gives the cryptography).
 //
 // Layout, with no header and no version field:
 //   0       16  salt, new for every save (from the system's cryptographic source)

@@ -1,5 +1,5 @@
-// The password store's ciphers through OpenSSL's libcrypto.
-#include "passwords/PasswordStoreCipher.h"
+// WinZip AES through OpenSSL's libcrypto.
+#include "handlers/codecs/aes/WinZipAesCipher.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -11,15 +11,14 @@
 
 namespace {
 
-constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kBlockSize = 16;
-constexpr std::size_t kDerivedSize = 2 * kKeySize + CPasswordStoreCipher::kVerifierSize;
-// Key stream made per cipher call: the store is read in pieces of 1024 bytes.
-constexpr std::size_t kKeyStreamSize = 1024;
+constexpr std::size_t kMaxKeySize = 32;
+// Key stream is made this many bytes at a time (one cipher call).
+constexpr std::size_t kKeyStreamSize = 4096;
 
 }
 
-struct CPasswordStoreCipher::CState {
+struct CWinZipAesCipher::CState {
     EVP_CIPHER_CTX* cipher { nullptr };
     EVP_MAC* macAlgorithm { nullptr };
     EVP_MAC_CTX* mac { nullptr };
@@ -28,12 +27,12 @@ struct CPasswordStoreCipher::CState {
     std::size_t keyStreamUsed { kKeyStreamSize };
 };
 
-CPasswordStoreCipher::CPasswordStoreCipher()
+CWinZipAesCipher::CWinZipAesCipher()
     : m_state(new CState)
 {
 }
 
-CPasswordStoreCipher::~CPasswordStoreCipher()
+CWinZipAesCipher::~CWinZipAesCipher()
 {
     // Freeing the contexts wipes the keys they hold.
     EVP_CIPHER_CTX_free(m_state->cipher);
@@ -43,38 +42,49 @@ CPasswordStoreCipher::~CPasswordStoreCipher()
     delete m_state;
 }
 
-bool CPasswordStoreCipher::Init(std::span<const UInt8> passwordBytes, CSalt const& salt)
+bool CWinZipAesCipher::Init(std::span<const UInt8> password, std::span<const UInt8> salt, std::size_t keySize,
+                            WinZipAesHash hash, CVerifier& verifier)
 {
-    std::array<UInt8, kDerivedSize> derived {};
-    bool ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<char const*>(passwordBytes.data()),
-                                static_cast<int>(passwordBytes.size()), salt.data(), static_cast<int>(salt.size()),
-                                kIterations, EVP_sha256(), static_cast<int>(derived.size()), derived.data())
+    if (keySize != 16 && keySize != 24 && keySize != 32)
+        return false;
+    std::array<UInt8, 2 * kMaxKeySize + kVerifierSize> derived {};
+    std::size_t const derivedSize = 2 * keySize + kVerifierSize;
+    EVP_MD const* digest = hash == WinZipAesHash::Sha1 ? EVP_sha1() : EVP_sha256();
+    bool ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<char const*>(password.data()), static_cast<int>(password.size()),
+                                salt.data(), static_cast<int>(salt.size()), kIterations, digest,
+                                static_cast<int>(derivedSize), derived.data())
         == 1;
     if (ok) {
-        std::memcpy(m_verifier.data(), derived.data() + 2 * kKeySize, kVerifierSize);
+        std::memcpy(verifier.data(), derived.data() + 2 * keySize, kVerifierSize);
+        EVP_CIPHER const* algorithm = keySize == 16 ? EVP_aes_128_ecb()
+            : keySize == 24                         ? EVP_aes_192_ecb()
+                                                    : EVP_aes_256_ecb();
         m_state->cipher = EVP_CIPHER_CTX_new();
         ok = m_state->cipher != nullptr
-            && EVP_EncryptInit_ex(m_state->cipher, EVP_aes_256_ecb(), nullptr, derived.data(), nullptr) == 1
+            && EVP_EncryptInit_ex(m_state->cipher, algorithm, nullptr, derived.data(), nullptr) == 1
             && EVP_CIPHER_CTX_set_padding(m_state->cipher, 0) == 1;
     }
     if (ok) {
         m_state->macAlgorithm = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
         m_state->mac = m_state->macAlgorithm ? EVP_MAC_CTX_new(m_state->macAlgorithm) : nullptr;
-        char digest[] = "SHA256";
-        OSSL_PARAM params[] = { OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                OSSL_PARAM_construct_end() };
-        ok = m_state->mac != nullptr && EVP_MAC_init(m_state->mac, derived.data() + kKeySize, kKeySize, params) == 1;
+        char sha1[] = "SHA1";
+        char sha256[] = "SHA256";
+        OSSL_PARAM params[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, hash == WinZipAesHash::Sha1 ? sha1 : sha256, 0),
+            OSSL_PARAM_construct_end()
+        };
+        ok = m_state->mac != nullptr && EVP_MAC_init(m_state->mac, derived.data() + keySize, keySize, params) == 1;
     }
     OPENSSL_cleanse(derived.data(), derived.size());
     return ok;
 }
 
-void CPasswordStoreCipher::ApplyKeyStream(UInt8* data, std::size_t size)
+void CWinZipAesCipher::ApplyKeyStream(UInt8* data, std::size_t size)
 {
     CState& state = *m_state;
     while (size > 0) {
         if (state.keyStreamUsed == kKeyStreamSize) {
-            // Counter blocks: the counter is little-endian in the block's first 8 bytes.
+            // The counter is little-endian in the first 8 bytes of its block.
             std::array<UInt8, kKeyStreamSize> counters {};
             for (std::size_t block = 0; block < kKeyStreamSize / kBlockSize; ++block) {
                 UInt64 const value = ++state.counter;
@@ -96,26 +106,27 @@ void CPasswordStoreCipher::ApplyKeyStream(UInt8* data, std::size_t size)
     }
 }
 
-void CPasswordStoreCipher::Encrypt(UInt8* data, std::size_t size)
+void CWinZipAesCipher::Encrypt(UInt8* data, std::size_t size)
 {
     ApplyKeyStream(data, size);
     EVP_MAC_update(m_state->mac, data, size);
 }
 
-void CPasswordStoreCipher::Decrypt(UInt8* data, std::size_t size)
+void CWinZipAesCipher::Decrypt(UInt8* data, std::size_t size)
 {
     EVP_MAC_update(m_state->mac, data, size);
     ApplyKeyStream(data, size);
 }
 
-CPasswordStoreCipher::CMac CPasswordStoreCipher::FinishMac()
+CWinZipAesCipher::CMac CWinZipAesCipher::Mac()
 {
     std::array<UInt8, 32> full {};
     std::size_t length = 0;
     EVP_MAC_final(m_state->mac, full.data(), &length, full.size());
     CMac mac {};
     std::memcpy(mac.data(), full.data(), kMacSize);
+    OPENSSL_cleanse(full.data(), full.size());
     return mac;
 }
 
-bool CPasswordStoreCipher::MacsEqual(CMac const& a, CMac const& b) { return CRYPTO_memcmp(a.data(), b.data(), kMacSize) == 0; }
+bool CWinZipAesCipher::MacsEqual(CMac const& a, CMac const& b) { return CRYPTO_memcmp(a.data(), b.data(), kMacSize) == 0; }
