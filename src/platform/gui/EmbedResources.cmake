@@ -2,7 +2,8 @@
 # Turns PNG files into C++ byte arrays at build time and adds to the target a
 # source file with `void <name>()`, which registers them as image resources
 # under their ids (RegisterImageResources, platform/gui/Resources.h).
-set(KELBRA_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResourcesScript.cmake)
+# Cached so that the function works from any folder of the project.
+set(KELBRA_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResourcesScript.cmake CACHE INTERNAL "")
 
 function(kelbra_embed_images target)
   cmake_parse_arguments(ARG "" "FUNCTION" "IMAGES" ${ARGN})

@@ -74,8 +74,12 @@ std::vector<std::shared_ptr<CSurface>> CImageList::Cut(const CSurface& image, co
                         alpha = 0;
                     break;
                 case Transparency::FromColor:
+                    // The mask colour is transparent; an image that carries
+                    // alpha keeps it elsewhere, so smooth edges stay smooth.
                     if ((pixel & 0x00FFFFFFu) == key)
                         alpha = 0;
+                    else if (image.HasAlpha())
+                        alpha = pixel >> 24;
                     break;
                 case Transparency::FromImage:
                     alpha = image.HasAlpha() ? (pixel >> 24) : 0xFF;

@@ -1,0 +1,29 @@
+// Registration of the program's resources with the window system.
+#include "resources/ProgramResources.h"
+
+#include "platform/gui/Resources.h"
+#include "platform/gui/WinUser.h"
+#include "resources/StringTable.h"
+
+#include <vector>
+
+// Generated at build time from the PNG files in images/.
+void RegisterProgramImages();
+
+namespace {
+
+const ACCEL kAccelerators[] = {
+    { FVIRTKEY | FCONTROL, 'A', 40002 },
+};
+
+}
+
+void RegisterProgramResources()
+{
+    std::vector<CStringResource> strings;
+    for (auto const& entry : StringTableEntries())
+        strings.push_back(CStringResource { entry.m_id, entry.m_text });
+    RegisterStringTable(strings);
+    RegisterAcceleratorTable(kAcceleratorTableId, kAccelerators);
+    RegisterProgramImages();
+}

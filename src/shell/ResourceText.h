@@ -1,0 +1,18 @@
+// Setting window texts from the string table (LoadResString is in
+// resources/StringTable.h).
+#pragma once
+
+#include "platform/gui/WinUser.h"
+#include "resources/StringTable.h"
+
+#include <span>
+
+struct CControlText {
+    int controlId;
+    UINT stringId;
+};
+
+// Sets the window's text to string `stringId`.
+BOOL SetWindowTextFromResource(HWND hwnd, UINT stringId);
+// Sets the text of each listed child control of `parent`.
+void SetControlTextsFromResource(HWND parent, std::span<const CControlText> texts);
