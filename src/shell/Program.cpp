@@ -7,6 +7,7 @@
 #include "platform/system/ShellExecute.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Utf16Text.h"
+#include "passwords/MasterPassword.h"
 #include "resources/ProgramResources.h"
 #include "resources/StringTable.h"
 #include "shell/CommandIds.h"
@@ -83,7 +84,7 @@ CMenuPopupState MenuState()
         state.facts = frame.CurrentMenuFacts();
         state.paneListStyle = frame.CurrentPane().ListStyle();
     }
-    state.passwordManagerOn = !Settings().masterPassword.IsEmpty();
+    state.passwordManagerOn = IsPasswordManagerOpen();
     return state;
 }
 

@@ -71,9 +71,8 @@ public:
     ExtractSection Extract;
     CompressSection Compress;
     LogSection Log;
-    // The master password of the password manager while it is switched on
-    // (empty while off). Never stored.
-    CWideString masterPassword;
+    // The master password the password manager holds while it is on is never
+    // stored: it lives in passwords/MasterPassword.h, where it is wiped.
 
     void RegisterInt(const wchar_t* fullName, Int32& variable, Int32 defaultValue);
     void RegisterString(const wchar_t* fullName, CWideString& variable, const wchar_t* defaultValue);

@@ -120,7 +120,6 @@ TEST_F(SettingsTest, ChangedValuesSurviveASaveAndANewStart)
         settings.Folder.strTemp = L"";
         settings.Compress.Level = -1;
         settings.Log.dwMaxSize = static_cast<Int32>(0xFFFFFFF0u);
-        settings.masterPassword = L"secret";
         settings.SaveAll();
     }
     NewProcess();
@@ -131,8 +130,6 @@ TEST_F(SettingsTest, ChangedValuesSurviveASaveAndANewStart)
     EXPECT_EQ(settings.Folder.strTemp, L"");
     EXPECT_EQ(settings.Compress.Level, -1);
     EXPECT_EQ(settings.Log.MaxLogSize(), 0xFFFFFFF0u);
-    EXPECT_TRUE(settings.masterPassword.IsEmpty());
-    EXPECT_EQ(ReadHostFile(RegistryFile()).find("secret"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ValuesOfTheWrongTypeOrSizeKeepTheDefault)
