@@ -119,6 +119,10 @@ void CMainFrame::ShowCurrentView()
                 SetFocus(pane.ListControl());
         } else if (current == kViewLog) {
             UpdateWindow(view);
+            // The log view takes no focus of its own; the frame takes it, so
+            // that keys reach the log (Up and Down scroll it) and never a view
+            // hidden below it.
+            SetFocus(m_hWnd);
         } else {
             // FIXME: the password view re-reads the manager's state here once it has rows.
             SetFocus(view);

@@ -9,6 +9,7 @@
 #include "platform/gui/SoftKeyBar.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/Registry.h"
+#include "platform/system/ShellExecute.h"
 #include "platform/system/SystemTestSupport.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -357,6 +358,69 @@ TEST_F(ProgramTest, ADamagedSettingsFileGivesDefaultsAndIsKeptAsACopy)
     });
     EXPECT_EQ(ReadHostFile(RegistryFile() + ".damaged"), damaged);
     EXPECT_EQ(CSettings::ReadDword(L"General", L"dwSelectedTab", -1), kViewOptions);
+}
+
+TEST_F(ProgramTest, TheLogServesEveryThreadByItsRules)
+{
+    Run([&](CDriver& driver) {
+        CSettings& settings = Settings();
+        settings.Log.bShowTimeStamp = 0;
+        settings.Log.DebugLog = 1;
+        settings.Log.dwMaxSize = 0;
+        CLogView& view = MainFrame().LogView();
+        // This is not the interface thread: the log takes messages from any.
+        MainFrame().Log(3, L"debug detail");
+        MainFrame().Log(2, L"an error");
+        settings.Log.bShow = 0;
+        MainFrame().Log(2, L"an unseen error");
+        MainFrame().LogString(1, 50060);
+        auto lines = view.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1].text, L"an error");
+        EXPECT_EQ(lines[2].text, L"解压完成");
+        std::string const file = ReadHostFile(m_folder.HostOf("config/Kelbra.log"));
+        EXPECT_NE(file.find(std::string("a\0n\0 \0u\0n\0s\0e\0e\0n\0", 18)), std::string::npos);
+        EXPECT_EQ(file.find(std::string("d\0e\0b\0u\0g\0", 10)), std::string::npos);
+
+        // The view shows the newest rows; Up, sent on by the frame, scrolls back.
+        settings.Log.bShow = 1;
+        for (int i = 0; i < 1100; ++i)
+            MainFrame().Log(1, L"line %d", i);
+        // 3 + 1100 lines, of which the oldest 64 went twice on reaching the limit.
+        EXPECT_EQ(view.Lines().size(), 975u);
+        EXPECT_EQ(view.Lines().back().text, L"line 1099");
+        driver.Send(Command::FirstView + kViewLog);
+        int const bottom = view.FirstVisibleRow();
+        EXPECT_EQ(bottom, view.TotalRows());
+        driver.Key(VK_UP);
+        EXPECT_EQ(view.FirstVisibleRow(), bottom - 1);
+        driver.Screenshot("kelbra-log-view.png");
+    });
+}
+
+TEST_F(ProgramTest, TapAndHoldOnTheHomeViewsStripShowsPaneOneAndHelpOpensTheHelpPage)
+{
+    std::string const record = m_folder.HostOf("opened");
+    std::string const tool = m_folder.HostOf("open-tool");
+    WriteHostFile(tool, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n");
+    chmod(tool.c_str(), 0700);
+    SetShellToolForTesting(ShellTool::Open, tool);
+    Run([&](CDriver& driver) {
+        EXPECT_EQ(driver.View(), kViewHome);
+        POINT const strip = driver.TabCentre(3);
+        InjectHold(strip.x, strip.y);
+        driver.Idle();
+        // Nothing is selected in pane 1, so no menu opens, but pane 1 is shown.
+        EXPECT_EQ(driver.View(), kViewPane1);
+        driver.Send(Command::Help);
+        for (int i = 0; i < 5000 && !HostExists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    SetShellToolForTesting(ShellTool::Open, "");
+    ASSERT_TRUE(HostExists(record));
+    std::string const opened = ReadHostFile(record);
+    EXPECT_EQ(opened, std::string(KELBRA_BIN_DIR) + "/help/KelbraMobile.htm");
+    EXPECT_NE(ReadHostFile(opened).find("Kelbra Mobile 帮助"), std::string::npos);
 }
 
 namespace {
