@@ -5,6 +5,7 @@
 
 #include "platform/gui/CommCtrl.h"
 #include "resources/ProgramResources.h"
+#include "shell/DialogLayout.h"
 #include "shell/Regions.h"
 #include "shell/ResourceText.h"
 #include "shell/Scaling.h"
@@ -276,4 +277,76 @@ TEST_F(FrameworkTest, TextsComeFromTheStringTable)
     // An id without entry gives an empty text, never a number.
     SetWindowTextFromResource(parent, 4);
     EXPECT_EQ(GetWindowTextLength(parent), 0);
+}
+
+namespace {
+
+bool SameRect(RECT const& a, RECT const& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Describe(RECT const& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + ","
+           + std::to_string(r.bottom);
+}
+
+}
+
+TEST_F(FrameworkTest, DialogLayoutFitsControlsToTheClientArea)
+{
+    // A 300 × 200 client area at 96 dpi: the margin is 7.
+    HWND dialog = m_recorder.Create(WS_VISIBLE, RECT { 0, 100, 300, 300 });
+    RECT client {};
+    GetClientRect(dialog, &client);
+    ASSERT_EQ(client.right, 300);
+    ASSERT_EQ(client.bottom, 200);
+    auto child = [&](RECT rect) { return m_recorder.Create(WS_CHILD | WS_VISIBLE, rect, dialog); };
+    EXPECT_EQ(DialogMargin(), 7);
+
+    struct {
+        const char* name;
+        std::function<void(HWND, HWND)> layout;
+        RECT first;
+        RECT second;
+        RECT firstAfter;
+        RECT secondAfter;
+    } const cases[] = {
+        { "dock fill", [](HWND a, HWND) { DockControl(a, Dock::Fill); }, { 10, 10, 50, 30 }, {}, { 0, 0, 300, 200 }, {} },
+        { "dock left", [](HWND a, HWND) { DockControl(a, Dock::Left); }, { 10, 10, 50, 30 }, {}, { 0, 0, 40, 200 }, {} },
+        { "dock right", [](HWND a, HWND) { DockControl(a, Dock::Right); }, { 10, 10, 50, 30 }, {}, { 260, 0, 300, 200 }, {} },
+        { "dock top", [](HWND a, HWND) { DockControl(a, Dock::Top); }, { 10, 10, 50, 30 }, {}, { 0, 0, 300, 20 }, {} },
+        { "dock bottom", [](HWND a, HWND) { DockControl(a, Dock::Bottom); }, { 10, 10, 50, 30 }, {}, { 0, 180, 300, 200 }, {} },
+        { "align left", [](HWND a, HWND b) { AlignControls(AlignEdge::Left, a, { b }); }, { 20, 10, 60, 30 },
+          { 100, 50, 130, 70 }, { 20, 10, 60, 30 }, { 20, 50, 50, 70 } },
+        { "align right", [](HWND a, HWND b) { AlignControls(AlignEdge::Right, a, { b }); }, { 20, 10, 60, 30 },
+          { 100, 50, 130, 70 }, { 20, 10, 60, 30 }, { 30, 50, 60, 70 } },
+        { "align top", [](HWND a, HWND b) { AlignControls(AlignEdge::Top, a, { b }); }, { 20, 10, 60, 30 },
+          { 100, 50, 130, 70 }, { 20, 10, 60, 30 }, { 100, 10, 130, 30 } },
+        { "align bottom", [](HWND a, HWND b) { AlignControls(AlignEdge::Bottom, a, { b }); }, { 20, 10, 60, 30 },
+          { 100, 50, 130, 60 }, { 20, 10, 60, 30 }, { 100, 20, 130, 30 } },
+        { "stretch across", [](HWND a, HWND b) { StretchAcross({ a, b }); }, { 20, 10, 60, 30 }, { 100, 50, 130, 60 },
+          { 7, 10, 293, 30 }, { 7, 50, 293, 60 } },
+        { "stretch down", [](HWND a, HWND) { StretchDown(a); }, { 20, 40, 60, 60 }, {}, { 7, 40, 47, 193 }, {} },
+        { "field with button", [](HWND a, HWND b) { FieldWithButton(a, b, ReachBottom::No); }, { 20, 40, 60, 60 },
+          { 0, 0, 30, 25 }, { 7, 40, 256, 60 }, { 263, 40, 293, 65 } },
+        { "field with button down", [](HWND a, HWND b) { FieldWithButton(a, b, ReachBottom::Yes); },
+          { 20, 40, 60, 60 }, { 0, 0, 30, 25 }, { 7, 40, 256, 193 }, { 263, 40, 293, 65 } },
+        { "label and field", [](HWND a, HWND b) { LabelAndField(a, b, ReachBottom::No); }, { 0, 0, 50, 15 },
+          { 100, 80, 120, 100 }, { 7, 80, 57, 95 }, { 64, 80, 293, 100 } },
+        { "label and field down", [](HWND a, HWND b) { LabelAndField(a, b, ReachBottom::Yes); }, { 0, 0, 50, 15 },
+          { 100, 80, 120, 100 }, { 7, 80, 57, 95 }, { 64, 80, 293, 193 } },
+    };
+    for (auto const& c : cases) {
+        HWND first = child(c.first);
+        HWND second = c.second.right > 0 ? child(c.second) : nullptr;
+        c.layout(first, second);
+        EXPECT_TRUE(SameRect(ControlRect(first), c.firstAfter)) << c.name << ": " << Describe(ControlRect(first));
+        if (second) {
+            EXPECT_TRUE(SameRect(ControlRect(second), c.secondAfter)) << c.name << ": " << Describe(ControlRect(second));
+            DestroyWindow(second);
+        }
+        DestroyWindow(first);
+    }
 }
