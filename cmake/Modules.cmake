@@ -30,4 +30,6 @@ function(kelbra_add_handler name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kelbra_warnings)
+  # The install rules (cmake/Install.cmake) put every handler into Cores/.
+  set_property(GLOBAL APPEND PROPERTY KELBRA_HANDLER_TARGETS ${name})
 endfunction()

@@ -12,6 +12,7 @@
 #include "resources/StringTable.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/FileAssociations.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuBuilder.h"
 #include "shell/Scaling.h"
@@ -294,7 +295,7 @@ StartResult InitialiseProgram(HINSTANCE instance, std::wstring const& commandLin
         MoveWindow(window, windowRect.left, windowRect.top, windowRect.right - windowRect.left,
                    (windowRect.bottom - windowRect.top) - (barRect.bottom - barRect.top), FALSE);
     }
-    // FIXME: check the Zip file association here once the associations exist.
+    CheckZipAssociation(window);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     if (!commandLine.empty())

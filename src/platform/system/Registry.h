@@ -61,6 +61,9 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
+// Bytes a character of a text value counts in sizes (see Sizes above).
+constexpr DWORD kRegistryBytesPerCharacter = 2;
+
 // Limits of the platform: longer names are refused with ERROR_INVALID_PARAMETER.
 constexpr std::size_t kMaxRegistryKeyNameLength = 255;
 constexpr std::size_t kMaxRegistryValueNameLength = 16383;

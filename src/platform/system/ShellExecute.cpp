@@ -204,6 +204,8 @@ DWORD LaunchHelp(std::wstring_view pageName, bool keepProcess, HANDLE* process)
     std::wstring const program = GetProgramFolder();
     folders.push_back(program + L"help\\");
     folders.push_back(program + L"..\\share\\kelbra\\help\\");
+    // Installed: the program is PREFIX/lib/kelbra/kelbra.
+    folders.push_back(program + L"..\\..\\share\\kelbra\\help\\");
     for (auto const& folder : folders) {
         std::string host;
         if (ExistingHostPath(folder + std::wstring(pageName), host) == ERROR_SUCCESS)

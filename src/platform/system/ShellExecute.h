@@ -62,8 +62,9 @@ DWORD ShellOpenUrl(std::wstring_view url);
 DWORD ShellSendMail(std::wstring_view attachmentDevicePath);
 DWORD ShellOpenMailto(std::wstring_view mailtoUrl);
 // Opens an installed help page by name (a plain file name, no folders): it is
-// looked up in $KELBRA_HELP_DIR, <program folder>\help\ and
-// <program folder>\..\share\kelbra\help\.
+// looked up in $KELBRA_HELP_DIR, <program folder>\help\,
+// <program folder>\..\share\kelbra\help\ and, for the installed layout
+// (PREFIX/lib/kelbra/kelbra), <program folder>\..\..\share\kelbra\help\.
 DWORD ShellShowHelp(std::wstring_view pageName);
 
 enum class ShellTool { Open, Mail };
