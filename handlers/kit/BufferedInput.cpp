@@ -29,6 +29,17 @@ HRESULT CBufferedInput::Fill()
     return result;
 }
 
+void CBufferedInput::Unread(std::size_t count)
+{
+    if (count <= m_begin) {
+        m_begin -= count;
+        return;
+    }
+    // Before the buffer: the next Fill reads from there again.
+    m_bufferStart = Position() - count;
+    m_begin = m_end = 0;
+}
+
 HRESULT CBufferedInput::ReadByte(UInt8& byte)
 {
     RINOK(Fill());

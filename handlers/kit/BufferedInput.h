@@ -18,6 +18,8 @@ public:
     UInt8 const* Data() const { return m_buffer.data() + m_begin; }
     std::size_t Available() const { return m_end - m_begin; }
     void Consume(std::size_t count) { m_begin += count; }
+    // Steps back over the last `count` bytes consumed, to read them again.
+    void Unread(std::size_t count);
     // One byte; S_FALSE at the end of the stream.
     HRESULT ReadByte(UInt8& byte);
     // Exactly `size` bytes; S_FALSE when the stream ends first.

@@ -1,31 +1,22 @@
-// Deflate decoding over zlib and libdeflate.
+// Deflate decoding over ISA-L and libdeflate.
 #include "handlers/codecs/deflate/DeflateDecoder.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <new>
 
 namespace Codec {
 
 std::unique_ptr<CDeflateDecoder> CDeflateDecoder::Create()
 {
-    std::unique_ptr<CDeflateDecoder> decoder(new (std::nothrow) CDeflateDecoder);
-    if (!decoder)
-        return nullptr;
-    // Raw inflate (negative window bits): framing is the container's business.
-    if (inflateInit2(&decoder->m_stream, -MAX_WBITS) != Z_OK)
-        return nullptr;
-    decoder->m_streamReady = true;
-    return decoder;
+    return std::unique_ptr<CDeflateDecoder>(new (std::nothrow) CDeflateDecoder);
 }
 
 CDeflateDecoder::~CDeflateDecoder()
 {
-    if (m_streamReady)
-        inflateEnd(&m_stream);
     if (m_whole)
         libdeflate_free_decompressor(m_whole);
 }
@@ -33,41 +24,60 @@ CDeflateDecoder::~CDeflateDecoder()
 bool CDeflateDecoder::Reset()
 {
     m_ended = false;
-    return inflateReset(&m_stream) == Z_OK;
+    m_readPastEnd = 0;
+    if (m_stream)
+        isal_inflate_reset(m_stream.get());
+    return true;
 }
 
 EStatus CDeflateDecoder::Code(CCodeBuffers& buffers, EInput input)
 {
     if (m_ended)
         return EStatus::End;
-    // zlib counts in 32 bits: larger buffers are taken in parts.
-    uInt const inSize = static_cast<uInt>(std::min<std::size_t>(buffers.inSize, UINT_MAX));
-    uInt const outSize = static_cast<uInt>(std::min<std::size_t>(buffers.outSize, UINT_MAX));
-    m_stream.next_in = const_cast<Bytef*>(buffers.in);
-    m_stream.avail_in = inSize;
-    m_stream.next_out = buffers.out;
-    m_stream.avail_out = outSize;
-    int const status = inflate(&m_stream, Z_NO_FLUSH);
-    std::size_t const used = inSize - m_stream.avail_in;
-    std::size_t const produced = outSize - m_stream.avail_out;
-    buffers.Take(used);
-    buffers.Give(produced);
-    switch (status) {
-    case Z_STREAM_END:
-        m_ended = true;
-        return EStatus::End;
-    case Z_OK:
-    case Z_BUF_ERROR:
-        // With all input given, a step that neither takes nor gives while
-        // there is room means the stream is cut short.
-        if (input == EInput::End && used == 0 && produced == 0 && buffers.outSize != 0)
-            return EStatus::DataError;
-        return EStatus::Ok;
-    case Z_MEM_ERROR:
-        return EStatus::NoMemory;
-    default:
+    if (!m_stream) {
+        // ISA-L's state holds its own output window; it is only made for
+        // streams, never for whole buffers.
+        m_stream.reset(new (std::nothrow) inflate_state);
+        if (!m_stream)
+            return EStatus::NoMemory;
+        isal_inflate_init(m_stream.get());
+        m_stream->crc_flag = ISAL_DEFLATE; // raw deflate: framing is the container's business
+    }
+    inflate_state& stream = *m_stream;
+    // ISA-L counts in 32 bits: larger buffers are taken in parts.
+    std::uint32_t const inSize = static_cast<std::uint32_t>(std::min<std::size_t>(buffers.inSize, UINT32_MAX));
+    std::uint32_t const outSize = static_cast<std::uint32_t>(std::min<std::size_t>(buffers.outSize, UINT32_MAX));
+    stream.next_in = const_cast<UInt8*>(buffers.in);
+    stream.avail_in = inSize;
+    stream.next_out = buffers.out;
+    stream.avail_out = outSize;
+    int const status = isal_inflate(&stream);
+    std::size_t used = inSize - stream.avail_in;
+    std::size_t const produced = outSize - stream.avail_out;
+    if (status != ISAL_DECOMP_OK) {
+        buffers.Take(used);
+        buffers.Give(produced);
         return EStatus::DataError;
     }
+    if (stream.block_state == ISAL_BLOCK_FINISH) {
+        // ISA-L reads ahead in whole words: the whole bytes still in its bit
+        // buffer follow the stream. Those of this step are left in the
+        // caller's buffer; any taken by earlier steps are counted.
+        std::size_t const ahead = static_cast<std::size_t>(stream.read_in_length) / 8;
+        std::size_t const back = std::min(ahead, used);
+        used -= back;
+        m_readPastEnd = ahead - back;
+        m_ended = true;
+    }
+    buffers.Take(used);
+    buffers.Give(produced);
+    if (m_ended)
+        return EStatus::End;
+    // With all input given, a step that neither takes nor gives while there
+    // is room means the stream is cut short.
+    if (input == EInput::End && used == 0 && produced == 0 && buffers.outSize != 0)
+        return EStatus::DataError;
+    return EStatus::Ok;
 }
 
 EStatus CDeflateDecoder::CodeWhole(std::span<const UInt8> in, std::span<UInt8> out, std::size_t& produced)

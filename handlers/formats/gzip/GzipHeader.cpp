@@ -32,6 +32,29 @@ HRESULT ReadZeroTerminated(CBufferedInput& input, std::string* text)
     }
 }
 
+// Finds our member-size subfield among the subfields (SI1, SI2, LEN, data).
+void ReadMemberSize(std::vector<UInt8> const& extra, CGzipMemberHeader& header)
+{
+    std::size_t offset = 0;
+    while (extra.size() - offset >= 4) {
+        std::size_t const length = std::size_t(extra[offset + 2]) | (std::size_t(extra[offset + 3]) << 8);
+        if (length > extra.size() - offset - 4)
+            return;
+        const UInt8* data = extra.data() + offset + 4;
+        if (extra[offset] == kGzipMemberSizeId1 && extra[offset + 1] == kGzipMemberSizeId2 && length == kGzipMemberSizeLength)
+            header.packedSize = UInt32(data[0]) | (UInt32(data[1]) << 8) | (UInt32(data[2]) << 16) | (UInt32(data[3]) << 24);
+        offset += 4 + length;
+    }
+}
+
+}
+
+std::vector<UInt8> GzipMemberSizeField(UInt32 packedSize)
+{
+    UInt16 const xlen = 4 + kGzipMemberSizeLength;
+    return { static_cast<UInt8>(xlen), static_cast<UInt8>(xlen >> 8), kGzipMemberSizeId1, kGzipMemberSizeId2,
+        static_cast<UInt8>(kGzipMemberSizeLength), 0, static_cast<UInt8>(packedSize), static_cast<UInt8>(packedSize >> 8),
+        static_cast<UInt8>(packedSize >> 16), static_cast<UInt8>(packedSize >> 24) };
 }
 
 HRESULT ReadGzipMemberHeader(CBufferedInput& input, CGzipMemberHeader& header)
@@ -46,12 +69,9 @@ HRESULT ReadGzipMemberHeader(CBufferedInput& input, CGzipMemberHeader& header)
     if (flags & kFlagExtra) {
         UInt8 lengthBytes[2];
         RINOK(input.ReadBytes(lengthBytes, 2));
-        std::size_t remaining = std::size_t(lengthBytes[0]) | (std::size_t(lengthBytes[1]) << 8);
-        while (remaining) {
-            UInt8 byte = 0;
-            RINOK(input.ReadByte(byte));
-            --remaining;
-        }
+        std::vector<UInt8> extra(std::size_t(lengthBytes[0]) | (std::size_t(lengthBytes[1]) << 8));
+        RINOK(input.ReadBytes(extra.data(), extra.size()));
+        ReadMemberSize(extra, header);
     }
     if (flags & kFlagName) {
         header.hasName = true;

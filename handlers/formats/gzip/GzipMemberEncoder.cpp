@@ -2,6 +2,7 @@
 #include "handlers/formats/gzip/GzipMemberEncoder.h"
 
 #include "handlers/codecs/CodecFactory.h"
+#include "handlers/formats/gzip/GzipHeader.h"
 #include "handlers/kit/Crc32.h"
 #include "handlers/kit/StreamUtils.h"
 
@@ -17,6 +18,7 @@ namespace {
 // against one member, and keeps two blocks in flight small.
 constexpr std::size_t kBlockSize = 2u << 20;
 constexpr int kParallelBlocks = 2;
+constexpr UInt8 kFlagExtra = 0x04;
 constexpr UInt8 kFlagName = 0x08;
 constexpr UInt8 kOsUnix = 3;
 
@@ -46,10 +48,13 @@ void Compress(CBlock& block)
 
 HRESULT WriteMember(IWriteStream* output, CBlock const& block, std::string const& name, UInt32 time, bool first)
 {
-    std::vector<UInt8> header { 0x1F, 0x8B, 8, static_cast<UInt8>(first && !name.empty() ? kFlagName : 0) };
+    UInt8 const flags = static_cast<UInt8>(kFlagExtra | (first && !name.empty() ? kFlagName : 0));
+    std::vector<UInt8> header { 0x1F, 0x8B, 8, flags };
     PutUInt32(header, time);
     header.push_back(0); // XFL
     header.push_back(kOsUnix);
+    std::vector<UInt8> const sizeField = GzipMemberSizeField(static_cast<UInt32>(block.outputSize));
+    header.insert(header.end(), sizeField.begin(), sizeField.end());
     if (first && !name.empty()) {
         header.insert(header.end(), name.begin(), name.end());
         header.push_back(0);

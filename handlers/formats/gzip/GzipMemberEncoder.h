@@ -2,7 +2,9 @@
 // file is one or more members), each holding one block of the input
 // compressed in one piece. Blocks are compressed two at a time on two
 // threads; every gzip reader joins the members into the original data. The
-// first member carries the file name and time.
+// first member carries the file name and time; every member states the size
+// of its deflate data in an extra subfield (GzipHeader.h), so that our reader
+// finds the members without decoding and decodes them in parallel.
 #pragma once
 
 #include "engine/contract/Streams.h"

@@ -1,12 +1,16 @@
 // The GZip handler: our output checked by gzip, theirs (gzip, pigz, several
 // members, trailing bytes) read by us, damaged streams, settings, the item
-// stream that carries a packed tar, and updating.
+// stream that carries a packed tar, and updating; our members found by their
+// stated sizes and checked one by one.
 #include "handlers/formats/FormatTestSupport.h"
 
 #include "folders/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -86,7 +90,9 @@ TEST_F(GzipTest, NamesOutsideLatin1AreLeftOutOfTheHeader)
         bool const hasName = packed[3] & 0x08;
         EXPECT_EQ(hasName, !c.stored.empty());
         if (hasName) {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.data()) + 10), c.stored);
+            // FNAME follows the fixed header and the extra field (FEXTRA: XLEN, then XLEN bytes).
+            std::size_t const nameStart = 10 + (packed[3] & 0x04 ? 2 + (packed[10] | (packed[11] << 8)) : 0);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.data()) + nameStart), c.stored);
         }
         CComPtr<IArchiveReader> reader;
         ASSERT_EQ(OpenBytes(m_gzip, packed, reader), S_OK);
@@ -176,56 +182,71 @@ TEST_F(GzipTest, ReadsWhatPeerToolsWrite)
 TEST_F(GzipTest, DamagedStreamsGiveItemErrors)
 {
     Bytes const data = PatternBytes(50000);
-    Bytes const good = Compress(L"a.bin", data);
-    std::size_t const trailer = good.size() - 8;
-    auto flipped = [&](std::size_t at) {
-        Bytes copy = good;
-        copy[at] ^= 0x55;
-        return copy;
-    };
-    Bytes unterminatedName = { 0x1F, 0x8B, 0x08, 0x08, 0, 0, 0, 0, 0, 3 };
-    unterminatedName.resize(200000, 'n');
+    CTestFolder folder;
+    WriteFileBytes(folder / "a.bin", data);
+    CToolResult const gzipped = RunTool({ "gzip", "-c", "a.bin" }, folder.Path());
+    ASSERT_EQ(gzipped.exitCode, 0);
+    // Ours (a member that states its size, decoded whole) and gzip's (a
+    // member inflated as a stream).
+    for (Bytes const& good : { Compress(L"a.bin", data), TextBytes(gzipped.output) }) {
+        std::size_t const trailer = good.size() - 8;
+        auto flipped = [&](std::size_t at) {
+            Bytes copy = good;
+            copy[at] ^= 0x55;
+            return copy;
+        };
+        // The first deflate block made of the reserved type 3; the deflate data
+        // follows the fixed header, the extra field and the name.
+        std::size_t deflateStart = 10 + (good[3] & 0x04 ? 2 + (good[10] | (good[11] << 8)) : 0);
+        while (good[deflateStart] != 0)
+            ++deflateStart;
+        ++deflateStart;
+        Bytes reservedBlock = good;
+        reservedBlock[deflateStart] |= 0x06;
+        Bytes unterminatedName = { 0x1F, 0x8B, 0x08, 0x08, 0, 0, 0, 0, 0, 3 };
+        unterminatedName.resize(200000, 'n');
 
-    struct Case {
-        const char* name;
-        Bytes archive;
-        HRESULT open;
-        ItemResult result;
-    } const cases[] = {
-        { "crc", flipped(trailer), S_OK, ItemResult::CrcError },
-        { "size", flipped(trailer + 5), S_OK, ItemResult::DataError },
-        { "deflate data", flipped(40), S_OK, ItemResult::DataError },
-        { "cut in the middle", Bytes(good.begin(), good.begin() + good.size() / 2), S_OK, ItemResult::DataError },
-        { "cut before the trailer", Bytes(good.begin(), good.begin() + trailer + 3), S_OK, ItemResult::DataError },
-        { "second member damaged", Concatenate({ good, flipped(trailer) }), S_OK, ItemResult::CrcError },
-        { "not gzip", TextBytes("plain text, no gzip here"), S_FALSE, ItemResult::Ok },
-        { "name without end", unterminatedName, S_FALSE, ItemResult::Ok },
-        { "reserved flags", Bytes { 0x1F, 0x8B, 0x08, 0xE0, 0, 0, 0, 0, 0, 3, 3, 0 }, S_FALSE, ItemResult::Ok },
-    };
-    for (auto const& c : cases) {
-        CComPtr<IArchiveReader> reader;
-        ASSERT_EQ(OpenBytes(m_gzip, c.archive, reader), c.open) << c.name;
-        if (c.open != S_OK)
-            continue;
-        for (bool test : { false, true }) {
-            CExtractRun const run = ExtractToMemory(reader, {}, test);
-            ASSERT_EQ(run.result, S_OK) << c.name;
-            EXPECT_EQ(run.items.at(0).result, static_cast<Int32>(c.result)) << c.name;
+        struct Case {
+            const char* name;
+            Bytes archive;
+            HRESULT open;
+            ItemResult result;
+        } const cases[] = {
+            { "crc", flipped(trailer), S_OK, ItemResult::CrcError },
+            { "size", flipped(trailer + 5), S_OK, ItemResult::DataError },
+            { "deflate data", reservedBlock, S_OK, ItemResult::DataError },
+            { "cut in the middle", Bytes(good.begin(), good.begin() + good.size() / 2), S_OK, ItemResult::DataError },
+            { "cut before the trailer", Bytes(good.begin(), good.begin() + trailer + 3), S_OK, ItemResult::DataError },
+            { "second member damaged", Concatenate({ good, flipped(trailer) }), S_OK, ItemResult::CrcError },
+            { "not gzip", TextBytes("plain text, no gzip here"), S_FALSE, ItemResult::Ok },
+            { "name without end", unterminatedName, S_FALSE, ItemResult::Ok },
+            { "reserved flags", Bytes { 0x1F, 0x8B, 0x08, 0xE0, 0, 0, 0, 0, 0, 3, 3, 0 }, S_FALSE, ItemResult::Ok },
+        };
+        for (auto const& c : cases) {
+            CComPtr<IArchiveReader> reader;
+            ASSERT_EQ(OpenBytes(m_gzip, c.archive, reader), c.open) << c.name;
+            if (c.open != S_OK)
+                continue;
+            for (bool test : { false, true }) {
+                CExtractRun const run = ExtractToMemory(reader, {}, test);
+                ASSERT_EQ(run.result, S_OK) << c.name;
+                EXPECT_EQ(run.items.at(0).result, static_cast<Int32>(c.result)) << c.name;
+            }
+            // The item stream reports the same failure instead of a short success.
+            CComPtr<IItemStreamSource> source;
+            ASSERT_EQ(reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
+            CComPtr<IReadStream> stream;
+            ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
+            Bytes buffer(1 << 16);
+            HRESULT status = S_OK;
+            for (;;) {
+                UInt32 got = 0;
+                status = stream->Read(buffer.data(), static_cast<UInt32>(buffer.size()), &got);
+                if (status != S_OK || got == 0)
+                    break;
+            }
+            EXPECT_NE(status, S_OK) << c.name;
         }
-        // The item stream reports the same failure instead of a short success.
-        CComPtr<IItemStreamSource> source;
-        ASSERT_EQ(reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
-        CComPtr<IReadStream> stream;
-        ASSERT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
-        Bytes buffer(1 << 16);
-        HRESULT status = S_OK;
-        for (;;) {
-            UInt32 got = 0;
-            status = stream->Read(buffer.data(), static_cast<UInt32>(buffer.size()), &got);
-            if (status != S_OK || got == 0)
-                break;
-        }
-        EXPECT_NE(status, S_OK) << c.name;
     }
 }
 
@@ -314,4 +335,164 @@ TEST_F(GzipTest, AStreamThatUnpacksToMuchIsOpenedWithoutDecodingItAll)
     ASSERT_EQ(tested.result, S_OK);
     EXPECT_EQ(tested.items.at(0).result, 0);
     EXPECT_EQ(ListItems(reader)[0].size, 100u << 20); // known once decoded
+}
+
+namespace {
+
+// Where each member of a file of ours lies, found through the packed size its
+// header states (FEXTRA subfield 'K' 'L'), without decoding anything.
+struct CMember {
+    std::size_t start;
+    std::size_t dataStart;
+    std::size_t packedSize;
+};
+
+std::vector<CMember> WalkSizedMembers(Bytes const& file)
+{
+    std::vector<CMember> members;
+    std::size_t offset = 0;
+    while (offset < file.size()) {
+        CMember member { offset, 0, 0 };
+        EXPECT_EQ(file[offset + 3] & 0x04, 0x04) << "member at " << offset << " has no extra field";
+        std::size_t const xlen = file[offset + 10] | (file[offset + 11] << 8);
+        const UInt8* field = file.data() + offset + 12;
+        EXPECT_EQ(xlen, 8u);
+        EXPECT_EQ(field[0], 'K');
+        EXPECT_EQ(field[1], 'L');
+        EXPECT_EQ(field[2] | (field[3] << 8), 4);
+        member.packedSize = field[4] | (field[5] << 8) | (field[6] << 16) | (std::size_t(field[7]) << 24);
+        member.dataStart = offset + 12 + xlen;
+        if (file[offset + 3] & 0x08) {
+            while (file[member.dataStart] != 0)
+                ++member.dataStart;
+            ++member.dataStart;
+        }
+        members.push_back(member);
+        offset = member.dataStart + member.packedSize + 8;
+        if (members.size() > 1000)
+            break;
+    }
+    EXPECT_EQ(offset, file.size()) << "the stated sizes do not lead to the end of the file";
+    return members;
+}
+
+// Reads the item stream to its end or first failure in pieces of changing
+// size, as a tar reader asks for headers and data; `failure` gets how it ended.
+Bytes ReadItemStream(IArchiveReader* reader, HRESULT& failure)
+{
+    CComPtr<IItemStreamSource> source;
+    EXPECT_EQ(reader->QueryInterface(IItemStreamSource::kInterfaceId, reinterpret_cast<void**>(source.Out())), S_OK);
+    CComPtr<IReadStream> stream;
+    EXPECT_EQ(source->GetItemStream(0, stream.Out()), S_OK);
+    Bytes out;
+    Bytes buffer(3 << 20);
+    UInt32 const pieces[] = { 1, 512, 7000, 65536, 3 << 20 };
+    for (std::size_t i = 0;; ++i) {
+        UInt32 got = 0;
+        failure = stream->Read(buffer.data(), pieces[i % std::size(pieces)], &got);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+        if (failure != S_OK || got == 0)
+            return out;
+    }
+}
+
+Bytes GzipMember(Bytes const& data, int level)
+{
+    z_stream stream {};
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+}
+
+TEST_F(GzipTest, OurMembersStateTheirSizeAndAreCheckedOneByOne)
+{
+    // Five members: four of 2 MiB and a short last one.
+    Bytes const data = PatternBytes((8u << 20) + 12345, 7);
+    Bytes const good = Compress(L"big.bin", data);
+    std::vector<CMember> const members = WalkSizedMembers(good);
+    ASSERT_EQ(members.size(), 5u);
+    // The extra field is standard gzip: gzip itself reads the file.
+    {
+        CTestFolder folder;
+        WriteFileBytes(folder / "big.gz", good);
+        CToolResult const unpacked = RunTool({ "gzip", "-dc", "big.gz" }, folder.Path());
+        ASSERT_EQ(unpacked.exitCode, 0) << unpacked.errors;
+        EXPECT_TRUE(TextBytes(unpacked.output) == data);
+    }
+    auto changed = [&](std::size_t at, UInt8 flip) {
+        Bytes copy = good;
+        copy[at] ^= flip;
+        return copy;
+    };
+    std::size_t const member = 2u << 20;
+    struct Case {
+        const char* name;
+        Bytes archive;
+        ItemResult result;
+        std::size_t deliveredBefore; // bytes the item stream hands out before it fails
+    } const cases[] = {
+        { "whole", good, ItemResult::Ok, data.size() },
+        { "third member's CRC", changed(members[2].dataStart + members[2].packedSize, 0x01), ItemResult::CrcError, 2 * member },
+        { "second member's size", changed(members[1].dataStart + members[1].packedSize + 4, 0x01), ItemResult::DataError, member },
+        // The first block of the fourth member made of the reserved type 3.
+        { "fourth member's data", changed(members[3].dataStart, UInt8(~good[members[3].dataStart] & 0x06)),
+            ItemResult::DataError, 3 * member },
+        // A stated packed size that is off: the deflate data and the trailer
+        // are not where the field says.
+        { "second member's stated size", changed(members[1].start + 16, 0xFF), ItemResult::DataError, member },
+        { "cut inside the last member", Bytes(good.begin(), good.begin() + members[4].dataStart + 10), ItemResult::DataError, 4 * member },
+    };
+    for (auto const& c : cases) {
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(OpenBytes(m_gzip, c.archive, reader), S_OK) << c.name;
+        for (bool test : { false, true }) {
+            CExtractRun const run = ExtractToMemory(reader, {}, test);
+            ASSERT_EQ(run.result, S_OK) << c.name;
+            EXPECT_EQ(run.items.at(0).result, static_cast<Int32>(c.result)) << c.name;
+        }
+        HRESULT failure = S_OK;
+        Bytes const delivered = ReadItemStream(reader, failure);
+        EXPECT_EQ(failure != S_OK, c.result != ItemResult::Ok) << c.name;
+        ASSERT_EQ(delivered.size(), c.deliveredBefore) << c.name;
+        EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), data.begin())) << c.name;
+    }
+}
+
+TEST_F(GzipTest, MembersOfEveryKindAndSizeFollowEachOther)
+{
+    // Members from zlib of many sizes (empty ones too), at levels that give
+    // stored, fixed and dynamic blocks, with two of ours in between: each
+    // member ends somewhere else within the reader's buffers.
+    std::vector<Bytes> packed;
+    std::vector<Bytes> plain;
+    for (unsigned i = 0; i < 120; ++i) {
+        Bytes const part = PatternBytes((i * 7919u) % 40000, i);
+        plain.push_back(part);
+        packed.push_back(GzipMember(part, static_cast<int>(i % 10)));
+        if (i == 40 || i == 90) {
+            Bytes const ours = PatternBytes((2u << 20) + i, i);
+            plain.push_back(ours);
+            packed.push_back(Compress(L"ours.bin", ours));
+        }
+    }
+    Bytes const file = Concatenate(packed);
+    Bytes const data = Concatenate(plain);
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(m_gzip, file, reader), S_OK);
+    CExtractRun const run = ExtractToMemory(reader, {});
+    ASSERT_EQ(run.result, S_OK);
+    EXPECT_EQ(run.items.at(0).result, 0);
+    EXPECT_TRUE(run.items.at(0).data == data);
+    HRESULT failure = S_OK;
+    EXPECT_TRUE(ReadItemStream(reader, failure) == data);
+    EXPECT_EQ(failure, S_OK);
 }

@@ -1,3 +1,4 @@
+#include "handlers/kit/BufferedInput.h"
 #include "handlers/kit/Crc32.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/StreamUtils.h"
@@ -78,6 +79,33 @@ TEST(Streams, WriteStreamGrowsAndCutsAtSetSize)
     EXPECT_EQ(std::string(out->Data().begin(), out->Data().end()), "abXYef");
     ASSERT_EQ(out->SetSize(3), S_OK);
     EXPECT_EQ(out->Data().size(), 3u);
+}
+
+TEST(Streams, BufferedInputStepsBackWithinAndBeforeItsBuffer)
+{
+    // 200000 bytes: the 64 KiB buffer refills three times.
+    std::vector<UInt8> const bytes = Sequence(200000);
+    CComPtr<ISeekReadStream> stream = new CBufferReadStream(bytes);
+    CBufferedInput input(stream, 0);
+    std::vector<UInt8> piece(70000);
+    ASSERT_EQ(input.ReadBytes(piece.data(), piece.size()), S_OK);
+    struct Case {
+        const char* why;
+        std::size_t back;
+    } const cases[] = {
+        { "within the buffer", 100 },
+        { "to the very start of the buffer", 70000 - 65536 },
+        { "before the buffer's start", 8 + 70000 - 65536 },
+    };
+    for (auto const& c : cases) {
+        UInt64 const before = input.Position();
+        input.Unread(c.back);
+        EXPECT_EQ(input.Position(), before - c.back) << c.why;
+        std::vector<UInt8> again(c.back);
+        ASSERT_EQ(input.ReadBytes(again.data(), again.size()), S_OK) << c.why;
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), bytes.begin() + static_cast<std::ptrdiff_t>(before - c.back))) << c.why;
+        EXPECT_EQ(input.Position(), before) << c.why;
+    }
 }
 
 TEST(Crc32, KnownCheckValues)
