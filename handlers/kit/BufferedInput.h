@@ -1,12 +1,15 @@
 // Buffered reading of a seekable stream from a position of its own. Decoders
 // read their compressed input through it; since several readers may share the
-// stream, every refill seeks to where this reader stopped.
+// stream, also from several threads, every refill seeks to where this reader
+// stopped, and no other buffered reader seeks in between.
 #pragma once
 
 #include "engine/contract/Streams.h"
 #include "platform/base/ComPtr.h"
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CBufferedInput {
@@ -29,6 +32,7 @@ public:
 
 private:
     CComPtr<ISeekReadStream> m_stream;
+    std::shared_ptr<std::mutex> m_lock; // shared with the other buffered readers of m_stream
     std::vector<UInt8> m_buffer;
     std::size_t m_begin { 0 };
     std::size_t m_end { 0 };

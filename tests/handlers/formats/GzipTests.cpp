@@ -283,6 +283,25 @@ TEST_F(GzipTest, PackedTarOpensThroughTheItemStream)
     EXPECT_TRUE(earlier.items.at(a).data == TextBytes("first file"));
 }
 
+TEST_F(GzipTest, AGzipInsideAGzipOpensThroughTheItemStream)
+{
+    // Two decoders reading ahead, one below the other: the inner one reads
+    // the outer one's item stream while the outer one reads the file.
+    Bytes const data = PatternBytes((3u << 20) + 777, 5);
+    Bytes const inner = Compress(L"data.bin", data);
+    Bytes const outer = Compress(L"data.bin.gz", inner);
+    CComPtr<IArchiveReader> outerReader;
+    ASSERT_EQ(OpenBytes(m_gzip, outer, outerReader), S_OK);
+    CComPtr<ISeekReadStream> seekable = SeekableItemStream(outerReader, 0);
+    ASSERT_TRUE(seekable);
+    CComPtr<IArchiveReader> innerReader;
+    ASSERT_EQ(OpenStream(m_gzip, seekable, innerReader), S_OK);
+    CExtractRun const run = ExtractToMemory(innerReader, {});
+    ASSERT_EQ(run.result, S_OK);
+    EXPECT_EQ(run.items.at(0).result, 0);
+    EXPECT_TRUE(run.items.at(0).data == data);
+}
+
 TEST_F(GzipTest, UpdateCopiesAnUnchangedItemAndRecompressesARenamedOne)
 {
     CTestFolder folder;
