@@ -28,3 +28,10 @@ bool CTempFolder::Remove()
     m_path.Empty();
     return true;
 }
+
+CWideString CTempFolder::Detach()
+{
+    CWideString path = m_path;
+    m_path.Empty();
+    return path;
+}

@@ -20,6 +20,9 @@ public:
     bool Create(CWideString const& prefix);
     // Removes the folder with its content now; true when nothing is left.
     bool Remove();
+    // Keeps the folder: the object forgets it (it is not removed) and the
+    // caller takes over its path.
+    CWideString Detach();
     // The folder's path without a final separator; empty before Create.
     CWideString const& Path() const { return m_path; }
 

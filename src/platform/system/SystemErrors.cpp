@@ -150,6 +150,9 @@ constexpr ErrorText kErrorTexts[] = {
     { ERROR_CLASS_ALREADY_EXISTS, L"The window class already exists.", L"窗口类已存在。" },
     { ERROR_TIMEOUT, L"The operation timed out.", L"操作超时。" },
     { ERROR_CANT_RESOLVE_FILENAME, L"The name cannot be resolved (a link loop).", L"无法解析名称（链接循环）。" },
+    // Result codes of interfaces that are no system error number.
+    { 0x80004001u, L"Not implemented.", L"未实现。" },
+    { 0x80004005u, L"Unspecified error.", L"未指定的错误。" },
 };
 
 } // namespace

@@ -1,0 +1,13 @@
+// Copying or moving items of a folder on the calling thread, without a
+// progress dialog and without questions: what a pane uses until its copy
+// runs on a worker under the progress dialog. An existing target is never
+// written over (it is reported and skipped); every problem the folder
+// reports goes into the message list.
+#pragma once
+
+#include "core/RecordList.h"
+#include "core/WideStringList.h"
+#include "folders/FolderInterfaces.h"
+
+HRESULT CopyItemsDirectly(IVirtualFolder* folder, CRecordList<UInt32> const& indices, CWideString const& destination,
+                          bool move, CWideStringList& messages);
