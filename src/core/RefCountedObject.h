@@ -9,11 +9,15 @@
 //         ...
 //     };
 //
-// The count starts at 0 and is updated with plain arithmetic: an object is used by
-// one thread at a time. Release destroys the object when the count reaches 0.
+// The count starts at 0 and is atomic: objects are handed between the
+// user-interface thread and workers (callbacks, folders, streams), and the last
+// Release may come from either. Release destroys the object when the count
+// reaches 0.
 #pragma once
 
 #include "platform/base/Unknown.h"
+
+#include <atomic>
 
 class CRefCountedObject {
 public:
@@ -22,20 +26,24 @@ public:
     CRefCountedObject& operator=(CRefCountedObject const&) = delete;
     virtual ~CRefCountedObject() = default;
 
-    LONG RefCount() const { return m_refCount; }
+    LONG RefCount() const { return m_refCount.load(std::memory_order_relaxed); }
 
 protected:
-    ULONG AddRefObject() { return static_cast<ULONG>(++m_refCount); }
+    ULONG AddRefObject() { return static_cast<ULONG>(m_refCount.fetch_add(1, std::memory_order_relaxed) + 1); }
     ULONG ReleaseObject()
     {
-        if (--m_refCount != 0)
-            return static_cast<ULONG>(m_refCount);
+        // Release ordering publishes this thread's writes to the thread that
+        // deletes; the acquire fence on the last release makes them visible.
+        LONG const remaining = m_refCount.fetch_sub(1, std::memory_order_release) - 1;
+        if (remaining != 0)
+            return static_cast<ULONG>(remaining);
+        std::atomic_thread_fence(std::memory_order_acquire);
         delete this;
         return 0;
     }
 
 private:
-    LONG m_refCount { 0 };
+    std::atomic<LONG> m_refCount { 0 };
 };
 
 // Compares the requested identifier with each listed interface in turn; on the

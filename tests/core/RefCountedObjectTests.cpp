@@ -2,6 +2,8 @@
 #include "platform/base/ComPtr.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -89,5 +91,30 @@ TEST(RefCountedObject, QueryInterfaceHandsOutListedInterfacesOnly)
     EXPECT_EQ(second->Second(), 2);
     second->Release();
     object.Release();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(RefCountedObject, ReferencesTakenAndDroppedOnSeveralThreadsAreNotLost)
+{
+    // A callback object is held by the user-interface thread and a worker at
+    // once; a lost update would leave it alive or delete it under a user.
+    bool destroyed = false;
+    auto* object = new CTwoFaces(destroyed);
+    static_cast<IFirst*>(object)->AddRef();
+    constexpr int kRounds = 200000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([object] {
+            for (int i = 0; i < kRounds; ++i) {
+                static_cast<IFirst*>(object)->AddRef();
+                static_cast<ISecond*>(object)->Release();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(object->RefCount(), 1);
+    static_cast<IFirst*>(object)->Release();
     EXPECT_TRUE(destroyed);
 }

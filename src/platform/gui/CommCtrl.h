@@ -4,15 +4,46 @@
 #pragma once
 
 #include "platform/gui/GdiConstants.h"
+#include "platform/gui/UserConstants.h"
 
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;
 };
 
-// Registers the window classes of the standard controls (idempotent).
+// Registers the window classes of the standard controls (idempotent; the
+// display registers them when it opens, so this only checks its argument).
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 void InitCommonControls();
+
+// --- Initialisation flags -----------------------------------------------------
+constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001;
+constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;
+constexpr DWORD ICC_BAR_CLASSES = 0x00000004;
+constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
+constexpr DWORD ICC_UPDOWN_CLASS = 0x00000010;
+constexpr DWORD ICC_PROGRESS_CLASS = 0x00000020;
+constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
+
+// --- Progress bar -----------------------------------------------------------------
+inline constexpr wchar_t PROGRESS_CLASS[] = L"msctls_progress32";
+constexpr DWORD PBS_SMOOTH = 0x01;
+constexpr DWORD PBS_VERTICAL = 0x04;
+constexpr UINT PBM_SETRANGE = WM_USER + 1;
+constexpr UINT PBM_SETPOS = WM_USER + 2;
+constexpr UINT PBM_DELTAPOS = WM_USER + 3;
+constexpr UINT PBM_SETSTEP = WM_USER + 4;
+constexpr UINT PBM_STEPIT = WM_USER + 5;
+constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+constexpr UINT PBM_GETRANGE = WM_USER + 7;
+constexpr UINT PBM_GETPOS = WM_USER + 8;
+constexpr UINT PBM_SETBARCOLOR = WM_USER + 9;
+
+struct PBRANGE {
+    int iLow;
+    int iHigh;
+};
 
 // Image lists: images of one size with transparency. Added bitmaps are cut
 // into images of the list's width; transparency comes from a mask bitmap

@@ -138,6 +138,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SetCursor(cursor);
         return cursor ? TRUE : FALSE;
     }
+    case WM_NCLBUTTONDOWN:
+        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+            TrackWindowScrollBar(hwnd, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                                 POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+        return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hwnd)
             ReleaseCapture();
@@ -153,7 +158,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
-        return reinterpret_cast<LRESULT>(ControlColor(reinterpret_cast<HDC>(wParam), COLOR_WINDOWTEXT, COLOR_3DFACE));
+        // Pocket PC dialogs and their labels are drawn on the static colour (white).
+        return reinterpret_cast<LRESULT>(ControlColor(reinterpret_cast<HDC>(wParam), COLOR_STATICTEXT, COLOR_STATIC));
     case WM_CTLCOLORSCROLLBAR:
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_SCROLLBAR));
     default:

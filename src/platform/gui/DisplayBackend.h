@@ -6,6 +6,9 @@
 
 #include "platform/gui/WinDefs.h"
 
+#include <optional>
+#include <string>
+
 class IDisplayBackend {
 public:
     virtual ~IDisplayBackend() = default;
@@ -14,4 +17,8 @@ public:
     virtual void OnCursorChanged(HCURSOR) { }
     // Stops the backend's own thread, if any.
     virtual void Stop() { }
+    // The desktop's clipboard, as UTF-8 text: set, and read (none when the
+    // backend has no desktop or the desktop's clipboard holds no text).
+    virtual void SetClipboardText(const std::string&) { }
+    virtual std::optional<std::string> ClipboardText() { return std::nullopt; }
 };

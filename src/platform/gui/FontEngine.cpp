@@ -2,6 +2,7 @@
 #include "platform/gui/FontEngine.h"
 
 #include "platform/gui/Display.h"
+#include "platform/gui/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,32 +24,12 @@ namespace {
 constexpr int kMaxPixelSize = 1024;  // far above any screen text
 constexpr std::size_t kMaxCachedGlyphs = 4096; // per instance; the cache restarts beyond it
 constexpr std::size_t kMaxInstances = 128; // unused instances are dropped beyond it
-// How many faces fontconfig's ordered list may contribute as fallbacks.
-constexpr int kMaxFallbackFaces = 24;
-
-std::string Utf8(const wchar_t* text)
-{
-    std::string out;
-    for (; *text; ++text) {
-        auto c = static_cast<char32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+// The coverage-trimmed list holds a face only when it adds characters, so it
+// stays short; the cap only bounds a pathological configuration.
+constexpr std::size_t kMaxFallbackFaces = 256;
+// The language the user interface speaks: fontconfig prefers faces that
+// cover it among those the family name does not decide.
+constexpr char kInterfaceLanguage[] = "zh-cn";
 
 std::wstring InstanceKey(const LOGFONT& font)
 {
@@ -116,39 +97,37 @@ std::shared_ptr<CFontInstance> CFontEngine::Resolve(const LOGFONT& requested)
     bool wantBold = requested.lfWeight >= FW_SEMIBOLD;
     bool wantItalic = requested.lfItalic != 0;
 
-    // Ask fontconfig for the faces in order of preference for this name.
-    FcPattern* pattern = FcPatternCreate();
-    std::string family = requested.lfFaceName[0] ? Utf8(requested.lfFaceName) : std::string("sans-serif");
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, wantBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, wantItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    // The primary face is fontconfig's best match for the name alone, so Latin
+    // text keeps the look the name asks for. The fallbacks come from the
+    // sorted set for the name with the interface language, trimmed to the
+    // faces that each add characters the ones before them lack: a Chinese face
+    // is in it however many Latin faces are installed, and for Han characters
+    // a face made for Simplified Chinese comes first.
+    auto makePattern = [&](bool withLanguage) {
+        FcPattern* pattern = FcPatternCreate();
+        std::string family = requested.lfFaceName[0] ? Utf8FromWide(requested.lfFaceName) : std::string("sans-serif");
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcPatternAddInteger(pattern, FC_WEIGHT, wantBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, wantItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        if (withLanguage)
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kInterfaceLanguage));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        return pattern;
+    };
     FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    if (set) {
-        for (int i = 0; i < set->nfont && static_cast<int>(instance->m_slots.size()) <= kMaxFallbackFaces; ++i) {
-            FcChar8* file = nullptr;
-            int index = 0;
-            int weight = FC_WEIGHT_REGULAR;
-            int slant = FC_SLANT_ROMAN;
-            FcCharSet* charset = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-                continue;
-            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-            FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
-            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset);
-            CFontInstance::FaceSlot slot;
-            slot.m_file = reinterpret_cast<const char*>(file);
-            slot.m_index = index;
-            slot.m_bold = weight >= FC_WEIGHT_DEMIBOLD;
-            slot.m_italic = slant != FC_SLANT_ROMAN;
-            slot.m_charset = charset ? FcCharSetCopy(charset) : nullptr;
-            instance->m_slots.push_back(std::move(slot));
-        }
+    FcPattern* pattern = makePattern(false);
+    if (FcPattern* primary = FcFontMatch(nullptr, pattern, &result)) {
+        instance->AddSlot(primary);
+        FcPatternDestroy(primary);
+    }
+    FcPatternDestroy(pattern);
+    pattern = makePattern(true);
+    if (FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+        for (int i = 0; i < set->nfont && instance->m_slots.size() < kMaxFallbackFaces; ++i)
+            instance->AddSlot(set->fonts[i]);
         FcFontSetDestroy(set);
     }
     FcPatternDestroy(pattern);
@@ -264,7 +243,10 @@ std::shared_ptr<const CGlyph> CFontInstance::Render(FaceSlot& slot, unsigned gly
 std::shared_ptr<const CGlyph> CFontInstance::Glyph(char32_t character)
 {
     std::lock_guard lock(m_engine.m_mutex);
-    return GlyphLocked(character);
+    auto glyph = GlyphLocked(character);
+    if (glyph->m_missing)
+        m_engine.m_missingGlyphs.fetch_add(1, std::memory_order_relaxed);
+    return glyph;
 }
 
 std::shared_ptr<const CGlyph> CFontInstance::GlyphLocked(char32_t character)
@@ -275,25 +257,97 @@ std::shared_ptr<const CGlyph> CFontInstance::GlyphLocked(char32_t character)
         m_glyphs.clear();
 
     std::shared_ptr<const CGlyph> glyph;
-    for (FaceSlot& slot : m_slots) {
+    auto renderFrom = [&](FaceSlot& slot) {
         if (slot.m_charset && !FcCharSetHasChar(static_cast<FcCharSet*>(slot.m_charset), character))
-            continue;
+            return false;
         if (!Prepare(slot))
-            continue;
+            return false;
         unsigned index = FT_Get_Char_Index(slot.m_face->m_face, character);
         if (!index)
-            continue;
+            return false;
         glyph = Render(slot, index);
-        break;
+        return true;
+    };
+    bool found = false;
+    for (FaceSlot& slot : m_slots) {
+        if (renderFrom(slot)) {
+            found = true;
+            break;
+        }
     }
-    if (!glyph) {
+    // Control characters and unassigned code points need no face search.
+    if (!found && character >= 0x20) {
+        if (FaceSlot* slot = AddFaceFor(character))
+            found = renderFrom(*slot);
+    }
+    if (!found) {
         // No face has it: the primary face's missing-glyph box, or nothing.
+        std::shared_ptr<CGlyph> missing;
         if (!m_slots.empty() && Prepare(m_slots[0]))
-            glyph = Render(m_slots[0], 0);
+            missing = std::const_pointer_cast<CGlyph>(Render(m_slots[0], 0));
         else
-            glyph = std::make_shared<CGlyph>();
+            missing = std::make_shared<CGlyph>();
+        // Control characters have no glyph anywhere and are never drawn as one.
+        missing->m_missing = character >= 0x20;
+        glyph = missing;
     }
     m_glyphs.emplace(character, glyph);
     return glyph;
 }
 
+CFontInstance::FaceSlot* CFontInstance::AddFaceFor(char32_t character)
+{
+    if (m_slots.size() >= kMaxFallbackFaces)
+        return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, character);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    std::string family = m_logFont.lfFaceName[0] ? Utf8FromWide(m_logFont.lfFaceName) : std::string("sans-serif");
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kInterfaceLanguage));
+    FcPatternAddInteger(pattern, FC_WEIGHT, IsBold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return nullptr;
+    FaceSlot* added = nullptr;
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch && FcCharSetHasChar(charset, character))
+        added = AddSlot(match);
+    FcPatternDestroy(match);
+    return added;
+}
+
+CFontInstance::FaceSlot* CFontInstance::AddSlot(void* fontPattern)
+{
+    auto* font = static_cast<FcPattern*>(fontPattern);
+    FcChar8* file = nullptr;
+    int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+        return nullptr;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    for (FaceSlot& slot : m_slots) {
+        if (slot.m_file == reinterpret_cast<const char*>(file) && slot.m_index == index)
+            return nullptr;
+    }
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    FcPatternGetCharSet(font, FC_CHARSET, 0, &charset);
+    FaceSlot slot;
+    slot.m_file = reinterpret_cast<const char*>(file);
+    slot.m_index = index;
+    slot.m_bold = weight >= FC_WEIGHT_DEMIBOLD;
+    slot.m_italic = slant != FC_SLANT_ROMAN;
+    slot.m_charset = charset ? FcCharSetCopy(charset) : nullptr;
+    m_slots.push_back(std::move(slot));
+    return &m_slots.back();
+}

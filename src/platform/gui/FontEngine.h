@@ -3,10 +3,15 @@
 // lacks) and FreeType (glyph outlines rendered to grey-scale coverage).
 //
 // A CFontInstance is one LOGFONT at one pixel size: the primary face fontconfig
-// chose for the name, then the fallback faces in fontconfig's order, so "Tahoma"
+// chose for the name, then the fallback faces of fontconfig's coverage-trimmed
+// sorted set (each adds characters the ones before it lack), with the
+// user-interface language (Simplified Chinese) in the pattern, so "Tahoma"
 // with Chinese text draws the Latin letters from a sans face and the Chinese
-// ones from a CJK face. Weights and slants a face does not have are
-// synthesised. Glyphs are cached per instance.
+// ones from a CJK face. A character none of them has is looked up on its own
+// (fontconfig's best face for a pattern that asks for that character), and the
+// face found joins the instance; so a character is drawn from an installed face
+// that has it however many fonts are installed. Weights and slants a face does
+// not have are synthesised. Glyphs are cached per instance.
 //
 // Thread safety: FreeType is used under the engine's lock only; glyphs are
 // immutable once made, so callers draw them without the lock.
@@ -14,6 +19,7 @@
 
 #include "platform/gui/GdiConstants.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +36,8 @@ struct CGlyph {
     int m_width = 0;
     int m_height = 0;
     int m_advance = 0;
+    // No installed face has the character: this is a face's missing-glyph box.
+    bool m_missing = false;
     std::vector<std::uint8_t> m_coverage;
 };
 
@@ -78,6 +86,10 @@ private:
     std::shared_ptr<const CGlyph> GlyphLocked(char32_t character);
     std::shared_ptr<const CGlyph> Render(FaceSlot& slot, unsigned glyphIndex);
     bool Prepare(FaceSlot& slot);
+    // Adds the face fontconfig names for this one character (if any new).
+    FaceSlot* AddFaceFor(char32_t character);
+    // Adds a face of a fontconfig pattern (FcPattern*) unless it is there.
+    FaceSlot* AddSlot(void* fontPattern);
 
     CFontEngine& m_engine;
     LOGFONT m_logFont {};
@@ -100,6 +112,9 @@ public:
     // The instance for a font description; the same description gives the same
     // instance while it is in use.
     std::shared_ptr<CFontInstance> Resolve(const LOGFONT& logFont);
+    // How often text asked for a glyph that no installed face has (a
+    // .notdef glyph was drawn instead); for tests of font coverage.
+    std::uint64_t MissingGlyphCount() const { return m_missingGlyphs.load(); }
 
 private:
     friend class CFontInstance;
@@ -110,4 +125,5 @@ private:
     void* m_library = nullptr; // FT_Library
     std::map<std::pair<std::string, int>, std::unique_ptr<CFontFace>> m_faces;
     std::map<std::wstring, std::shared_ptr<CFontInstance>> m_instances;
+    std::atomic<std::uint64_t> m_missingGlyphs { 0 };
 };

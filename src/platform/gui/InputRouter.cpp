@@ -1,11 +1,14 @@
 // Routing of display input to thread queues.
 #include "platform/gui/InputRouter.h"
 
+#include "platform/gui/AygShell.h"
 #include "platform/gui/Chrome.h"
 #include "platform/gui/GuiClock.h"
+#include "platform/gui/MenuTracker.h"
 #include "platform/gui/SoftKeyBar.h"
 #include "platform/gui/SystemMessages.h"
 #include "platform/gui/WinUser.h"
+#include "platform/gui/WindowInternals.h"
 
 CInputRouter& CInputRouter::Instance()
 {
@@ -88,8 +91,23 @@ void CInputRouter::PointerDown(POINT point, Press press)
         m_pressOnChrome = true;
         return;
     }
-    if (CWindowNode* target = PointerTarget(point, lock))
-        PostPointer(*target, WM_LBUTTONDOWN, point, press == Press::Hold ? kExtraInfoHold : 0, lock);
+    CWindowNode* target = PointerTarget(point, lock);
+    if (!target)
+        return;
+    // A press on a window's scroll bar is the window system's to track.
+    if (!manager.FindLive(manager.m_capture, lock) && (target->m_style & (WS_VSCROLL | WS_HSCROLL))) {
+        POINT origin = manager.WindowOrigin(*target);
+        for (int bar : { SB_VERT, SB_HORZ }) {
+            RECT rect = WindowScrollBarRect(*target, bar);
+            OffsetRect(&rect, origin.x, origin.y);
+            if (PtInRect(&rect, point)) {
+                PostInput(*target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(bar == SB_VERT ? HTVSCROLL : HTHSCROLL),
+                          MAKELPARAM(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)), 0, lock);
+                return;
+            }
+        }
+    }
+    PostPointer(*target, WM_LBUTTONDOWN, point, press == Press::Hold ? kExtraInfoHold : 0, lock);
 }
 
 void CInputRouter::PointerMove(POINT point)
@@ -173,6 +191,8 @@ void CInputRouter::KeyDown(UINT virtualKey, KeyText text)
     press(virtualKey);
     if (generic != virtualKey)
         press(generic);
+    if (virtualKey == VK_TBACK && BackKeyOverridden(false, lock))
+        return;
     CWindowNode* target = KeyboardTarget(lock);
     if (!target)
         return;
@@ -192,11 +212,33 @@ void CInputRouter::KeyUp(UINT virtualKey)
     UINT generic = GenericKey(virtualKey);
     keys[virtualKey] &= 0x01;
     keys[generic] &= 0x01;
+    if (virtualKey == VK_TBACK && BackKeyOverridden(true, lock))
+        return;
     CWindowNode* target = KeyboardTarget(lock);
     if (!target)
         return;
     bool alt = (keys[VK_MENU] & 0x80) != 0;
     PostInput(*target, alt ? WM_SYSKEYUP : WM_KEYUP, generic, 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31), 0, lock);
+}
+
+bool CInputRouter::BackKeyOverridden(bool release, const WindowLock& lock)
+{
+    // An open popup menu takes Back itself, to close.
+    auto bar = CMenuTracker::IsTracking() ? nullptr : CSoftKeyBar::BackKeyBarOfForeground(lock);
+    if (!bar)
+        return false;
+    auto& manager = CWindowManager::Instance();
+    if (bar->m_backNotify) {
+        if (auto owner = manager.FindLive(bar->m_owner, lock)) {
+            CQueuedMessage entry;
+            entry.m_msg = MSG { owner->m_handle, WM_HOTKEY, 0,
+                                MAKELPARAM(release ? MOD_KEYUP : 0u, VK_TBACK),
+                                static_cast<DWORD>(CGuiClock::NowMs()), manager.m_pointer };
+            owner->m_queue->m_posted.push_back(entry);
+            manager.Wake(*owner->m_queue, lock);
+        }
+    }
+    return bar->m_backNoDefault.load();
 }
 
 void CInputRouter::Character(wchar_t character)

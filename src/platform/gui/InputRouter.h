@@ -35,6 +35,9 @@ private:
     CWindowNode* PointerTarget(POINT point, const WindowLock& lock);
     CWindowNode* KeyboardTarget(const WindowLock& lock);
     WPARAM PointerKeyFlags(const WindowLock& lock) const;
+    // The Back key of a window whose menu bar overrides it: WM_HOTKEY to the
+    // owner when asked; true when the focus window is not to get the key.
+    bool BackKeyOverridden(bool release, const WindowLock& lock);
 
     bool m_pointerDown = false;
     bool m_pressOnChrome = false;

@@ -9,6 +9,7 @@
 #include "platform/gui/WinGdi.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/WindowManager.h"
+#include "platform/gui/WindowObject.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -19,6 +20,37 @@ namespace {
 // one menu at a time on the whole screen; so does this.
 std::mutex g_currentMutex;
 CMenuTracker* g_current = nullptr;
+
+}
+
+class CMenuTracker::CLevelWindow final : public CWindowObject {
+public:
+    CLevelWindow(HWND, const CREATESTRUCT& create)
+        : m_tracker(static_cast<CMenuTracker*>(create.lpCreateParams))
+    {
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_PAINT:
+            m_tracker->Paint(Window());
+            return 0;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            return DefWindowProc(Window(), message, wParam, lParam);
+        }
+    }
+
+private:
+    // The tracker destroys its level windows before it goes.
+    CMenuTracker* m_tracker;
+};
+
+namespace {
 
 ATOM RegisterMenuClass(WNDPROC procedure)
 {
@@ -40,7 +72,7 @@ CMenuTracker::CMenuTracker(HWND owner, UINT flags)
     : m_owner(owner)
     , m_flags(flags)
 {
-    RegisterMenuClass(WindowProc);
+    RegisterMenuClass(ObjectWindowProc<CLevelWindow>);
 }
 
 CMenuTracker::~CMenuTracker() { CloseLevelsFrom(0); }
@@ -71,10 +103,9 @@ void CMenuTracker::OpenLevel(HMENU menu, int x, int y, UINT align, int parentIte
     CMenuLevel* raw = level.get();
     m_levels.push_back(std::move(level));
     raw->m_window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP, x, y, width, height,
-                                   nullptr, nullptr, nullptr, nullptr);
+                                   nullptr, nullptr, nullptr, this);
     if (!raw->m_window)
         return;
-    SetWindowLongPtr(raw->m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ShowWindow(raw->m_window, SW_SHOWNA);
     Publish();
 }
@@ -280,6 +311,7 @@ UINT CMenuTracker::Track(HMENU menu, int x, int y)
             return 0;
         g_current = this;
     }
+    ++s_tracking;
     OpenLevel(menu, x, y, m_flags, -1);
     if (!m_levels.empty() && m_levels[0]->m_window)
         SetCapture(m_levels[0]->m_window);
@@ -319,6 +351,7 @@ UINT CMenuTracker::Track(HMENU menu, int x, int y)
         std::lock_guard lock(g_currentMutex);
         g_current = nullptr;
     }
+    --s_tracking;
     return m_command;
 }
 
@@ -357,26 +390,6 @@ void CMenuTracker::Paint(HWND hwnd)
         }
     }
     EndPaint(hwnd, &paint);
-}
-
-LRESULT CALLBACK CMenuTracker::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* tracker = reinterpret_cast<CMenuTracker*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    switch (message) {
-    case WM_PAINT:
-        if (tracker) {
-            tracker->Paint(hwnd);
-            return 0;
-        }
-        break;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        break;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS*)

@@ -10,6 +10,7 @@
 #include "platform/gui/MenuLevel.h"
 #include "platform/gui/WinDefs.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -29,9 +30,12 @@ public:
     // The tracker running on any thread, for EndMenu and GetMenuItemRect.
     static bool ItemRect(HMENU menu, UINT position, RECT& rect);
     static bool EndCurrent();
+    // Whether a popup menu is open on any thread (safe under the window lock).
+    static bool IsTracking() { return s_tracking.load() > 0; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window object of each open level: paints its level.
+    class CLevelWindow;
     void OpenLevel(HMENU menu, int x, int y, UINT align, int parentItem);
     void CloseLevelsFrom(std::size_t level);
     void Paint(HWND hwnd);
@@ -60,4 +64,5 @@ private:
     bool m_done = false;
     UINT m_command = 0;
     bool m_pressedInside = false;
+    static inline std::atomic<int> s_tracking { 0 };
 };

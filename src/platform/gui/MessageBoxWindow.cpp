@@ -53,22 +53,29 @@ std::vector<int> ButtonsOf(UINT type)
     }
 }
 
-CMessageBoxWindow* FromWindow(HWND hwnd)
-{
-    return reinterpret_cast<CMessageBoxWindow*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-}
-
 constexpr int kMaxButtons = 3;
 
+// A button of the box: a flat push button that tells the box when tapped.
+class CMessageBoxButton final : public CWindowObject {
+public:
+    CMessageBoxButton(HWND, const CREATESTRUCT&) { }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool m_pressed = false;
+};
+
 }
 
-CMessageBoxWindow::CMessageBoxWindow(std::wstring text, std::wstring caption, UINT type)
-    : m_text(std::move(text))
-    , m_caption(std::move(caption))
-    , m_type(type)
-    , m_buttons(ButtonsOf(type))
+CMessageBoxWindow::CMessageBoxWindow(HWND, const CREATESTRUCT& create)
 {
-    int wanted = static_cast<int>((type & MB_DEFMASK) >> 8);
+    const auto& params = *static_cast<const CreateParams*>(create.lpCreateParams);
+    m_text = params.m_text;
+    m_type = params.m_type;
+    m_textRect = params.m_textRect;
+    m_iconRect = params.m_iconRect;
+    m_buttons = ButtonsOf(m_type);
+    int wanted = static_cast<int>((m_type & MB_DEFMASK) >> 8);
     m_default = std::clamp(wanted, 0, static_cast<int>(m_buttons.size()) - 1);
 }
 
@@ -78,12 +85,12 @@ void CMessageBoxWindow::RegisterClasses()
         auto& manager = CWindowManager::Instance();
         auto lock = manager.Lock();
         WNDCLASS box {};
-        box.lpfnWndProc = BoxProc;
+        box.lpfnWndProc = ObjectWindowProc<CMessageBoxWindow>;
         box.lpszClassName = kClassName;
         box.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
         manager.RegisterClass(box, true, lock);
         WNDCLASS button {};
-        button.lpfnWndProc = ButtonProc;
+        button.lpfnWndProc = ObjectWindowProc<CMessageBoxButton>;
         button.lpszClassName = kButtonClassName;
         manager.RegisterClass(button, true, lock);
         return true;
@@ -91,13 +98,13 @@ void CMessageBoxWindow::RegisterClasses()
     (void)registered;
 }
 
-void CMessageBoxWindow::Create(HWND owner)
+int CMessageBoxWindow::Run(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
     RegisterClasses();
     RECT area = CDisplay::Instance().AreaAboveSoftKeys();
     int margin = CSystemTheme::Scale(8);
     int padding = CSystemTheme::Scale(10);
-    int iconSize = (m_type & MB_ICONMASK) ? CSystemTheme::Scale(32) : 0;
+    int iconSize = (type & MB_ICONMASK) ? CSystemTheme::Scale(32) : 0;
     int width = static_cast<int>(area.right - area.left) - 2 * margin;
     int textLeft = padding + (iconSize ? iconSize + padding : 0);
     int textWidth = width - textLeft - padding;
@@ -105,7 +112,7 @@ void CMessageBoxWindow::Create(HWND owner)
     HDC hdc = CreateCompatibleDC(nullptr);
     SelectObject(hdc, CSystemTheme::Font(CSystemTheme::FontRole::Normal));
     RECT measure { 0, 0, textWidth, 0 };
-    DrawText(hdc, m_text.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    DrawText(hdc, text.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
     DeleteDC(hdc);
     int maxTextHeight = static_cast<int>(area.bottom - area.top) / 2;
     int textHeight = std::min(std::max<int>(measure.bottom, iconSize), maxTextHeight);
@@ -114,48 +121,62 @@ void CMessageBoxWindow::Create(HWND owner)
     int left = area.left + margin;
     int top = area.top + (static_cast<int>(area.bottom - area.top) - height) / 2;
 
-    m_iconRect = RECT { padding, padding, padding + iconSize, padding + iconSize };
-    m_textRect = RECT { textLeft, padding, textLeft + textWidth, padding + textHeight };
-    m_window = CreateWindowEx(WS_EX_TOPMOST, kClassName, m_caption.c_str(), WS_POPUP | WS_BORDER, left, top, width,
-                              height, owner, nullptr, nullptr, nullptr);
-    if (!m_window)
-        return;
-    SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    int count = static_cast<int>(m_buttons.size());
-    int buttonWidth = CSystemTheme::Scale(64);
-    int gap = CSystemTheme::Scale(8);
-    int rowWidth = count * buttonWidth + (count - 1) * gap;
-    int x = (width - 2 - rowWidth) / 2;
-    int y = height - 2 - padding - buttonHeight;
-    for (int i = 0; i < count && i < kMaxButtons; ++i) {
-        int id = m_buttons[static_cast<std::size_t>(i)];
-        CreateWindowEx(0, kButtonClassName, ButtonText(id), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                       x + i * (buttonWidth + gap), y, buttonWidth, buttonHeight, m_window,
-                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
-    }
-}
+    CreateParams params;
+    params.m_text = text;
+    params.m_type = type;
+    params.m_iconRect = RECT { padding, padding, padding + iconSize, padding + iconSize };
+    params.m_textRect = RECT { textLeft, padding, textLeft + textWidth, padding + textHeight };
 
-int CMessageBoxWindow::Run(HWND owner)
-{
     HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     bool disabledOwner = root && IsWindowEnabled(root);
     if (disabledOwner)
         EnableWindow(root, FALSE);
-    Create(root);
-    if (!m_window) {
+    HWND window = CreateWindowEx(WS_EX_TOPMOST, kClassName, caption.c_str(), WS_POPUP | WS_BORDER, left, top, width,
+                                 height, root, nullptr, nullptr, &params);
+    // The object outlives the window, so the answer can be read afterwards.
+    auto box = WindowObjectAs<CMessageBoxWindow>(window);
+    if (!box) {
         if (disabledOwner)
             EnableWindow(root, TRUE);
         return 0;
     }
-    ShowWindow(m_window, SW_SHOW);
-    SetFocus(GetDlgItem(m_window, m_buttons[static_cast<std::size_t>(m_default)]));
-    RunModalLoop([&] { return m_answer != 0 || !IsWindow(m_window); });
+    box->CreateButtons();
+    ShowWindow(window, SW_SHOW);
+    SetFocus(GetDlgItem(window, box->m_buttons[static_cast<std::size_t>(box->m_default)]));
+    RunModalLoop([&] { return box->m_answer != 0 || !IsWindow(window); });
     // The owner comes back before the box goes, so it takes the activation.
     if (disabledOwner)
         EnableWindow(root, TRUE);
-    if (IsWindow(m_window))
-        DestroyWindow(m_window);
-    return m_answer ? m_answer : (std::find(m_buttons.begin(), m_buttons.end(), IDCANCEL) != m_buttons.end() ? IDCANCEL : IDOK);
+    if (IsWindow(window))
+        DestroyWindow(window);
+    return box->Answer();
+}
+
+void CMessageBoxWindow::CreateButtons()
+{
+    RECT client;
+    GetClientRect(Window(), &client);
+    int count = static_cast<int>(m_buttons.size());
+    int padding = CSystemTheme::Scale(10);
+    int buttonHeight = CSystemTheme::Scale(26);
+    int buttonWidth = CSystemTheme::Scale(64);
+    int gap = CSystemTheme::Scale(8);
+    int rowWidth = count * buttonWidth + (count - 1) * gap;
+    int x = (client.right - rowWidth) / 2;
+    int y = client.bottom - padding - buttonHeight;
+    for (int i = 0; i < count && i < kMaxButtons; ++i) {
+        int id = m_buttons[static_cast<std::size_t>(i)];
+        CreateWindowEx(0, kButtonClassName, ButtonText(id), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                       x + i * (buttonWidth + gap), y, buttonWidth, buttonHeight, Window(),
+                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+    }
+}
+
+int CMessageBoxWindow::Answer() const
+{
+    if (m_answer)
+        return m_answer;
+    return std::find(m_buttons.begin(), m_buttons.end(), IDCANCEL) != m_buttons.end() ? IDCANCEL : IDOK;
 }
 
 void CMessageBoxWindow::Finish(int answer)
@@ -169,12 +190,12 @@ void CMessageBoxWindow::MoveFocus(int direction)
     HWND focus = GetFocus();
     int current = 0;
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        if (GetDlgItem(m_window, m_buttons[i]) == focus)
+        if (GetDlgItem(Window(), m_buttons[i]) == focus)
             current = static_cast<int>(i);
     }
     int count = static_cast<int>(m_buttons.size());
     int next = (current + direction + count) % count;
-    SetFocus(GetDlgItem(m_window, m_buttons[static_cast<std::size_t>(next)]));
+    SetFocus(GetDlgItem(Window(), m_buttons[static_cast<std::size_t>(next)]));
 }
 
 bool CMessageBoxWindow::HandleKey(UINT key)
@@ -236,8 +257,9 @@ void CMessageBoxWindow::DrawIcon(HDC hdc, const RECT& rect)
     DrawText(hdc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void CMessageBoxWindow::Paint(HWND hwnd)
+void CMessageBoxWindow::Paint()
 {
+    HWND hwnd = Window();
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
     DrawIcon(hdc, m_iconRect);
@@ -249,37 +271,31 @@ void CMessageBoxWindow::Paint(HWND hwnd)
     EndPaint(hwnd, &paint);
 }
 
-LRESULT CALLBACK CMessageBoxWindow::BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CMessageBoxWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CMessageBoxWindow* box = FromWindow(hwnd);
     switch (message) {
     case WM_PAINT:
-        if (box) {
-            box->Paint(hwnd);
-            return 0;
-        }
-        break;
+        Paint();
+        return 0;
     case WM_COMMAND:
-        if (box)
-            box->Finish(LOWORD(wParam));
+        Finish(LOWORD(wParam));
         return 0;
     case WM_KEYDOWN:
-        if (box && box->HandleKey(static_cast<UINT>(wParam)))
+        if (HandleKey(static_cast<UINT>(wParam)))
             return 0;
         break;
     case WM_CLOSE:
-        if (box)
-            box->HandleKey(VK_ESCAPE);
+        HandleKey(VK_ESCAPE);
         return 0;
     default:
         break;
     }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    return DefWindowProc(Window(), message, wParam, lParam);
 }
 
-LRESULT CALLBACK CMessageBoxWindow::ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CMessageBoxButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // GWLP_USERDATA of a button: 1 while pressed by the stylus.
+    HWND hwnd = Window();
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -289,7 +305,7 @@ LRESULT CALLBACK CMessageBoxWindow::ButtonProc(HWND hwnd, UINT message, WPARAM w
         wchar_t text[32];
         GetWindowText(hwnd, text, 32);
         auto state = CSystemTheme::ButtonState::Normal;
-        if (GetWindowLongPtr(hwnd, GWLP_USERDATA))
+        if (m_pressed)
             state = CSystemTheme::ButtonState::Pressed;
         else if (GetFocus() == hwnd)
             state = CSystemTheme::ButtonState::Default;
@@ -302,13 +318,13 @@ LRESULT CALLBACK CMessageBoxWindow::ButtonProc(HWND hwnd, UINT message, WPARAM w
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN:
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, 1);
+        m_pressed = true;
         SetCapture(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_LBUTTONUP: {
-        bool pressed = GetWindowLongPtr(hwnd, GWLP_USERDATA) != 0;
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+        bool pressed = m_pressed;
+        m_pressed = false;
         ReleaseCapture();
         InvalidateRect(hwnd, nullptr, FALSE);
         RECT client;
@@ -329,6 +345,5 @@ LRESULT CALLBACK CMessageBoxWindow::ButtonProc(HWND hwnd, UINT message, WPARAM w
 
 int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    CMessageBoxWindow box(text ? text : L"", caption ? caption : L"Error", type);
-    return box.Run(owner);
+    return CMessageBoxWindow::Run(owner, text ? text : L"", caption ? caption : L"Error", type);
 }

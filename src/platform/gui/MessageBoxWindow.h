@@ -12,36 +12,44 @@
 // GetDlgItem finds them.
 #pragma once
 
-#include "platform/gui/WinDefs.h"
+#include "platform/gui/WindowObject.h"
 
 #include <string>
 #include <vector>
 
-class CMessageBoxWindow {
+class CMessageBoxWindow final : public CWindowObject {
 public:
     static constexpr wchar_t kClassName[] = L"KelbraMessageBox";
     static constexpr wchar_t kButtonClassName[] = L"KelbraMessageBoxButton";
 
-    CMessageBoxWindow(std::wstring text, std::wstring caption, UINT type);
-    int Run(HWND owner);
+    // What CreateWindowEx passes to a new box: its text, type and layout.
+    struct CreateParams {
+        std::wstring m_text;
+        UINT m_type = 0;
+        RECT m_textRect {};
+        RECT m_iconRect {};
+    };
+
+    CMessageBoxWindow(HWND hwnd, const CREATESTRUCT& create);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Shows a box and runs its modal loop; answers the button chosen.
+    static int Run(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
 
 private:
-    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static void RegisterClasses();
-    void Create(HWND owner);
-    void Paint(HWND hwnd);
+    void CreateButtons();
+    void Paint();
     void DrawIcon(HDC hdc, const RECT& rect);
     void Finish(int answer);
     void MoveFocus(int direction);
     bool HandleKey(UINT key);
+    int Answer() const;
 
     std::wstring m_text;
-    std::wstring m_caption;
     UINT m_type;
     std::vector<int> m_buttons;
     int m_default = 0;
-    HWND m_window = nullptr;
     RECT m_textRect {};
     RECT m_iconRect {};
     int m_answer = 0;

@@ -126,7 +126,8 @@ int Retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT remove,
         if (takeFrom(queue->m_posted))
             return 1;
         if (takeFrom(queue->m_input)) {
-            if (removing && (out->message == WM_LBUTTONDOWN || out->message == WM_RBUTTONDOWN)) {
+            if (removing && (out->message == WM_LBUTTONDOWN || out->message == WM_RBUTTONDOWN
+                             || out->message == WM_NCLBUTTONDOWN)) {
                 if (auto node = manager.FindLive(out->hwnd, lock)) {
                     CWindowNode* root = manager.Root(*node);
                     if ((queue->m_active != root->m_handle || manager.m_foreground != root->m_handle)
@@ -412,6 +413,8 @@ LRESULT DispatchMessage(const MSG* msg)
         if (msg->message == WM_PAINT)
             node->m_paintHandled = false;
     }
+    if (msg->message == WM_PAINT)
+        PaintDirtyScrollBars(msg->hwnd);
     LRESULT result = CallProcedure(node, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT)
         FinishPaintMessage(msg->hwnd);

@@ -102,6 +102,7 @@ void PaintNow(HWND hwnd)
             return;
         node->m_paintHandled = false;
     }
+    PaintDirtyScrollBars(hwnd);
     CallProcedure(node, WM_PAINT, 0, 0);
     FinishPaintMessage(hwnd);
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/SdlBackend.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/WindowManager.h"
+#include "platform/gui/controls/ControlClasses.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,7 @@ bool OpenDisplay(const CDisplayOptions& options, std::string& error)
     } else {
         display.SetBackend(std::make_shared<CHeadlessBackend>());
     }
+    RegisterStandardControlClasses();
     g_open = true;
     return true;
 }
@@ -228,6 +230,8 @@ bool WaitForThreadIdle(DWORD threadId, unsigned timeoutMs)
 {
     return CWindowManager::Instance().WaitForIdle(threadId, timeoutMs);
 }
+
+bool WaitForAllThreadsIdle(unsigned timeoutMs) { return CWindowManager::Instance().WaitForAllIdle(timeoutMs); }
 
 CSurface CopyScreen()
 {

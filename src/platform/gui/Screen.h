@@ -63,6 +63,9 @@ void InjectSoftKey(int index);
 // --- Observation -------------------------------------------------------------------
 // Waits until the thread idles in a message loop with nothing left to handle.
 bool WaitForThreadIdle(DWORD threadId, unsigned timeoutMs);
+// Waits until every thread that has windows idles so (a dialog opened by a
+// worker thread too), with no message sent between threads left unanswered.
+bool WaitForAllThreadsIdle(unsigned timeoutMs);
 CSurface CopyScreen();
 COLORREF ScreenPixel(int x, int y);
 bool SaveScreenshot(const std::string& path);

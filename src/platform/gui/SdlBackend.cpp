@@ -208,6 +208,19 @@ void CSdlBackend::Stop()
         m_thread.join();
 }
 
+void CSdlBackend::SetClipboardText(const std::string& text)
+{
+    std::lock_guard lock(m_clipboardMutex);
+    m_pendingClipboard = text;
+    m_desktopClipboard = text;
+}
+
+std::optional<std::string> CSdlBackend::ClipboardText()
+{
+    std::lock_guard lock(m_clipboardMutex);
+    return m_desktopClipboard;
+}
+
 void CSdlBackend::OnCursorChanged(HCURSOR cursor)
 {
     m_cursor.store(cursor);
@@ -250,6 +263,19 @@ void CSdlBackend::Run(int width, int height)
     SDL_Cursor* waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     SDL_Cursor* arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     bool pressed = false;
+    auto readDesktopClipboard = [this] {
+        std::optional<std::string> text;
+        if (SDL_HasClipboardText()) {
+            if (char* raw = SDL_GetClipboardText()) {
+                text = raw;
+                SDL_free(raw);
+            }
+        }
+        std::lock_guard lock(m_clipboardMutex);
+        if (!m_pendingClipboard)
+            m_desktopClipboard = text;
+    };
+    readDesktopClipboard();
     while (!m_stop.load()) {
         SDL_Event event;
         bool any = SDL_WaitEventTimeout(&event, 16) != 0;
@@ -309,11 +335,21 @@ void CSdlBackend::Run(int width, int height)
             case SDL_TEXTINPUT:
                 DecodeUtf8(event.text.text, router);
                 break;
+            case SDL_CLIPBOARDUPDATE:
+                readDesktopClipboard();
+                break;
             default:
                 break;
             }
             any = SDL_PollEvent(&event) != 0;
         }
+        std::optional<std::string> pending;
+        {
+            std::lock_guard lock(m_clipboardMutex);
+            pending.swap(m_pendingClipboard);
+        }
+        if (pending)
+            SDL_SetClipboardText(pending->c_str());
         if (m_cursorChanged.exchange(false))
             SDL_SetCursor(m_cursor.load() == LoadCursor(nullptr, IDC_WAIT) ? waitCursor : arrowCursor);
         std::uint64_t changes = display.ChangeCount();

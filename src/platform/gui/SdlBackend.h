@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,6 +24,8 @@ public:
     const char* Name() const override { return "sdl"; }
     void OnCursorChanged(HCURSOR cursor) override;
     void Stop() override;
+    void SetClipboardText(const std::string& text) override;
+    std::optional<std::string> ClipboardText() override;
 
 private:
     CSdlBackend() = default;
@@ -33,4 +37,9 @@ private:
     std::string m_error;
     std::atomic<HCURSOR> m_cursor { nullptr };
     std::atomic<bool> m_cursorChanged { false };
+    // The desktop's clipboard: SDL is spoken to on the display thread only,
+    // so a new text waits there and the desktop's text is kept here.
+    std::mutex m_clipboardMutex;
+    std::optional<std::string> m_pendingClipboard;
+    std::optional<std::string> m_desktopClipboard;
 };

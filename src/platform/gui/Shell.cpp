@@ -1,4 +1,6 @@
-// The Pocket PC shell functions: full-screen dialog set-up and tap-and-hold.
+// The Pocket PC shell functions: full-screen dialog set-up, tap-and-hold,
+// the activation and setting-change helpers, the extra controls and the
+// input panel.
 #include "platform/gui/AygShell.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/GuiClock.h"
@@ -15,6 +17,8 @@ BOOL SHInitDialog(SHINITDLGINFO* info)
     HWND hwnd = info->hDlg;
     if (info->dwFlags & SHIDIF_DONEBUTTON)
         SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_CAPTIONOKBTN);
+    if ((info->dwFlags & SHIDIF_EMPTYMENU) && !GetSoftKeyBar(hwnd))
+        CreateSoftKeyBar(hwnd, nullptr, nullptr);
     if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
         bool whole = (info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) != 0;
         CDisplay& display = CDisplay::Instance();
@@ -81,3 +85,66 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
         SendMessage(target, WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
     return GN_CONTEXTMENU;
 }
+
+BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, DWORD)
+{
+    if (!info || !IsWindow(hwnd))
+        return FALSE;
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        info->hwndLastFocus = focus && (focus == hwnd || IsChild(hwnd, focus)) ? focus : nullptr;
+        info->fActive = 0;
+    } else {
+        info->fActive = 1;
+        if (info->hwndLastFocus && IsWindow(info->hwndLastFocus) && IsChild(hwnd, info->hwndLastFocus))
+            SetFocus(info->hwndLastFocus);
+    }
+    return TRUE;
+}
+
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM, LPARAM, SHACTIVATEINFO*)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    bool fills = false;
+    {
+        auto& manager = CWindowManager::Instance();
+        auto lock = manager.Lock();
+        auto node = manager.FindLive(hwnd, lock);
+        fills = node && node->m_fillsWorkArea;
+    }
+    if (fills) {
+        RECT area = CDisplay::Instance().WorkArea();
+        SetWindowPos(hwnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TRUE;
+}
+
+namespace {
+
+// The input-panel preference control: nothing to show, nothing to do.
+LRESULT CALLBACK SipPreferenceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SHOWWINDOW)
+        return 0;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}
+
+BOOL SHInitExtraControls()
+{
+    static bool const registered = [] {
+        WNDCLASS windowClass {};
+        windowClass.lpfnWndProc = SipPreferenceProc;
+        windowClass.lpszClassName = WC_SIPPREF;
+        auto& manager = CWindowManager::Instance();
+        auto lock = manager.Lock();
+        manager.RegisterClass(windowClass, true, lock);
+        return true;
+    }();
+    return registered ? TRUE : FALSE;
+}
+
+BOOL SHSipPreference(HWND hwnd, SIPSTATE) { return IsWindow(hwnd); }

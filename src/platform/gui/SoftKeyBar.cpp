@@ -8,11 +8,13 @@
 #include "platform/gui/WinGdi.h"
 #include "platform/gui/WinUser.h"
 
+#include <algorithm>
+
 ATOM CSoftKeyBar::RegisterWindowClass()
 {
     static ATOM const atom = [] {
         WNDCLASS windowClass {};
-        windowClass.lpfnWndProc = WindowProc;
+        windowClass.lpfnWndProc = ObjectWindowProc<CSoftKeyBar>;
         windowClass.lpszClassName = kClassName;
         auto& manager = CWindowManager::Instance();
         auto lock = manager.Lock();
@@ -21,15 +23,23 @@ ATOM CSoftKeyBar::RegisterWindowClass()
     return atom;
 }
 
-CSoftKeyBar* CSoftKeyBar::FromWindow(HWND bar)
+CSoftKeyBar::CSoftKeyBar(HWND, const CREATESTRUCT& create)
 {
-    auto& manager = CWindowManager::Instance();
-    auto lock = manager.Lock();
-    auto node = manager.FindLive(bar, lock);
-    if (!node || node->m_class->m_name != kClassName)
-        return nullptr;
-    return reinterpret_cast<CSoftKeyBar*>(node->m_userData);
+    const auto& params = *static_cast<const CreateParams*>(create.lpCreateParams);
+    m_owner = params.m_owner;
+    AssignKey(m_keys[0], params.m_left);
+    AssignKey(m_keys[1], params.m_right);
 }
+
+CSoftKeyBar::~CSoftKeyBar()
+{
+    for (auto& key : m_keys) {
+        if (key.m_popup)
+            DestroyMenu(key.m_popup);
+    }
+}
+
+std::shared_ptr<CSoftKeyBar> CSoftKeyBar::FromWindow(HWND bar) { return WindowObjectAs<CSoftKeyBar>(bar); }
 
 HWND CSoftKeyBar::BarOfForeground(const WindowLock& lock)
 {
@@ -66,8 +76,9 @@ void CSoftKeyBar::UpdateVisibility(const WindowLock& lock)
     }
 }
 
-void CSoftKeyBar::Paint(HWND hwnd)
+void CSoftKeyBar::Paint()
 {
+    HWND hwnd = Window();
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
     RECT client;
@@ -99,8 +110,9 @@ void CSoftKeyBar::Paint(HWND hwnd)
     EndPaint(hwnd, &paint);
 }
 
-void CSoftKeyBar::Press(HWND hwnd, int index)
+void CSoftKeyBar::Press(int index)
 {
+    HWND hwnd = Window();
     if (index < 0 || index > 1)
         return;
     Key& key = m_keys[static_cast<std::size_t>(index)];
@@ -122,68 +134,135 @@ void CSoftKeyBar::Press(HWND hwnd, int index)
         SendMessage(m_owner, WM_COMMAND, MAKEWPARAM(key.m_command, 0), reinterpret_cast<LPARAM>(hwnd));
 }
 
-LRESULT CALLBACK CSoftKeyBar::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CSoftKeyBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CSoftKeyBar* bar = FromWindow(hwnd);
+    HWND hwnd = Window();
     switch (message) {
     case WM_PAINT:
-        if (bar) {
-            bar->Paint(hwnd);
-            return 0;
-        }
-        break;
-    case WM_LBUTTONDOWN:
-        if (bar) {
-            RECT client;
-            GetClientRect(hwnd, &client);
-            bar->m_pressed = GET_X_LPARAM(lParam) < (client.right / 2) ? 0 : 1;
-            SetCapture(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
+        Paint();
         return 0;
+    case WM_LBUTTONDOWN: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        m_pressed = GET_X_LPARAM(lParam) < (client.right / 2) ? 0 : 1;
+        SetCapture(hwnd);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
     case WM_LBUTTONUP:
-        if (bar && bar->m_pressed >= 0) {
+        if (m_pressed >= 0) {
             ReleaseCapture();
             RECT client;
             GetClientRect(hwnd, &client);
             POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
             int index = point.x < (client.right / 2) ? 0 : 1;
-            int pressed = bar->m_pressed;
-            bar->m_pressed = -1;
+            int pressed = m_pressed;
+            m_pressed = -1;
             InvalidateRect(hwnd, nullptr, FALSE);
             if (index == pressed && PtInRect(&client, point))
-                bar->Press(hwnd, index);
+                Press(index);
         }
         return 0;
     case kMsgSoftKey:
-        if (bar)
-            bar->Press(hwnd, static_cast<int>(wParam));
+        Press(static_cast<int>(wParam));
         return 0;
+    case TB_SETBUTTONINFO:
+        return SetButtonInfo(wParam, reinterpret_cast<const TBBUTTONINFO*>(lParam));
+    case TB_GETBUTTONINFO:
+        return GetButtonInfo(wParam, reinterpret_cast<TBBUTTONINFO*>(lParam));
+    case TB_ENABLEBUTTON:
+        if (Key* key = KeyOf(static_cast<UINT>(wParam), false)) {
+            key->m_enabled = LOWORD(lParam) != 0;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return TRUE;
+        }
+        return FALSE;
+    case SHCMBM_GETSUBMENU: {
+        Key* key = KeyOf(static_cast<UINT>(lParam), false);
+        return key ? reinterpret_cast<LRESULT>(key->m_popup) : 0;
+    }
+    case SHCMBM_GETMENU:
+        return reinterpret_cast<LRESULT>(m_keys[1].m_popup ? m_keys[1].m_popup : m_keys[0].m_popup);
+    case SHCMBM_OVERRIDEKEY: {
+        if (wParam != VK_TBACK)
+            return FALSE;
+        UINT mask = LOWORD(lParam);
+        UINT value = HIWORD(lParam);
+        if (mask & SHMBOF_NOTIFY)
+            m_backNotify = (value & SHMBOF_NOTIFY) != 0;
+        if (mask & SHMBOF_NODEFAULT)
+            m_backNoDefault = (value & SHMBOF_NODEFAULT) != 0;
+        return TRUE;
+    }
     case kMsgScreenChanged: {
         RECT strip = CDisplay::Instance().SoftKeyBarRect();
         SetWindowPos(hwnd, nullptr, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_NCDESTROY:
-        if (bar) {
-            for (auto& key : bar->m_keys) {
-                if (key.m_popup)
-                    DestroyMenu(key.m_popup);
-            }
-            SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
-            delete bar;
-        }
-        return 0;
     default:
         break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-namespace {
+CSoftKeyBar::Key* CSoftKeyBar::KeyOf(UINT idOrIndex, bool byIndex)
+{
+    if (byIndex)
+        return idOrIndex < 2 ? &m_keys[idOrIndex] : nullptr;
+    for (Key& key : m_keys) {
+        if (key.m_command == idOrIndex)
+            return &key;
+    }
+    return nullptr;
+}
 
-void AssignKey(CSoftKeyBar::Key& key, const SOFTKEYINFO* info)
+LRESULT CSoftKeyBar::SetButtonInfo(WPARAM wParam, const TBBUTTONINFO* info)
+{
+    if (!info)
+        return FALSE;
+    Key* key = KeyOf(static_cast<UINT>(wParam), (info->dwMask & TBIF_BYINDEX) != 0);
+    if (!key)
+        return FALSE;
+    if (info->dwMask & TBIF_TEXT)
+        key->m_text = info->pszText ? info->pszText : L"";
+    if (info->dwMask & TBIF_COMMAND)
+        key->m_command = static_cast<UINT>(info->idCommand);
+    if (info->dwMask & TBIF_STATE)
+        key->m_enabled = (info->fsState & TBSTATE_ENABLED) != 0;
+    InvalidateRect(Window(), nullptr, FALSE);
+    return TRUE;
+}
+
+LRESULT CSoftKeyBar::GetButtonInfo(WPARAM wParam, TBBUTTONINFO* info)
+{
+    if (!info)
+        return -1;
+    bool byIndex = (info->dwMask & TBIF_BYINDEX) != 0;
+    Key* key = KeyOf(static_cast<UINT>(wParam), byIndex);
+    if (!key)
+        return -1;
+    if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
+        std::size_t count = std::min(key->m_text.size(), static_cast<std::size_t>(info->cchText - 1));
+        std::copy_n(key->m_text.data(), count, info->pszText);
+        info->pszText[count] = 0;
+    }
+    if (info->dwMask & TBIF_COMMAND)
+        info->idCommand = static_cast<int>(key->m_command);
+    if (info->dwMask & TBIF_STATE)
+        info->fsState = key->m_enabled ? TBSTATE_ENABLED : 0;
+    return key == &m_keys[0] ? 0 : 1;
+}
+
+std::shared_ptr<CSoftKeyBar> CSoftKeyBar::BackKeyBarOfForeground(const WindowLock& lock)
+{
+    auto& manager = CWindowManager::Instance();
+    auto node = manager.FindLive(BarOfForeground(lock), lock);
+    auto bar = node ? std::dynamic_pointer_cast<CSoftKeyBar>(node->m_object) : nullptr;
+    return bar && (bar->m_backNotify || bar->m_backNoDefault) ? bar : nullptr;
+}
+
+void CSoftKeyBar::AssignKey(Key& key, const SOFTKEYINFO* info)
 {
     if (key.m_popup && (!info || info->popup != key.m_popup))
         DestroyMenu(key.m_popup);
@@ -195,26 +274,18 @@ void AssignKey(CSoftKeyBar::Key& key, const SOFTKEYINFO* info)
     }
 }
 
-}
-
 HWND CreateSoftKeyBar(HWND owner, const SOFTKEYINFO* left, const SOFTKEYINFO* right)
 {
     if (!IsWindow(owner) || GetAncestor(owner, GA_ROOT) != owner)
         return nullptr;
     CSoftKeyBar::RegisterWindowClass();
-    auto* bar = new CSoftKeyBar;
-    bar->m_owner = owner;
-    AssignKey(bar->m_keys[0], left);
-    AssignKey(bar->m_keys[1], right);
+    CSoftKeyBar::CreateParams params { owner, left, right };
     RECT strip = CDisplay::Instance().SoftKeyBarRect();
     HWND hwnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, CSoftKeyBar::kClassName, L"", WS_POPUP, strip.left,
                                strip.top, strip.right - strip.left, strip.bottom - strip.top, owner, nullptr, nullptr,
-                               nullptr);
-    if (!hwnd) {
-        delete bar;
+                               &params);
+    if (!hwnd)
         return nullptr;
-    }
-    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bar));
     auto& manager = CWindowManager::Instance();
     auto lock = manager.Lock();
     CSoftKeyBar::UpdateVisibility(lock);
@@ -239,7 +310,7 @@ namespace {
 template<typename Change>
 BOOL ChangeKey(HWND hwnd, int index, Change change)
 {
-    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
+    auto bar = CSoftKeyBar::FromWindow(hwnd);
     if (!bar || index < 0 || index > 1)
         return FALSE;
     change(bar->m_keys[static_cast<std::size_t>(index)]);
@@ -253,7 +324,7 @@ BOOL SetSoftKey(HWND hwnd, int index, const SOFTKEYINFO* key)
 {
     if (!key)
         return FALSE;
-    return ChangeKey(hwnd, index, [&](CSoftKeyBar::Key& target) { AssignKey(target, key); });
+    return ChangeKey(hwnd, index, [&](CSoftKeyBar::Key& target) { CSoftKeyBar::AssignKey(target, key); });
 }
 
 BOOL SetSoftKeyText(HWND hwnd, int index, LPCWSTR text)
@@ -268,7 +339,7 @@ BOOL EnableSoftKey(HWND hwnd, int index, BOOL enable)
 
 HMENU GetSoftKeyMenu(HWND hwnd, int index)
 {
-    CSoftKeyBar* bar = CSoftKeyBar::FromWindow(hwnd);
+    auto bar = CSoftKeyBar::FromWindow(hwnd);
     if (!bar || index < 0 || index > 1)
         return nullptr;
     return bar->m_keys[static_cast<std::size_t>(index)].m_popup;

@@ -177,6 +177,64 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT position, RECT* rect);
 // --- Message boxes ------------------------------------------------------------------
 int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+// --- Dialogs ---------------------------------------------------------------------
+// Templates are C++ tables (DialogTemplate.h) registered by id; `name` is
+// MAKEINTRESOURCE(id). A dialog procedure answers TRUE for a message it
+// handled (the result of WM_NOTIFY and the like goes in DWLP_MSGRESULT) and
+// FALSE for the default processing.
+struct CDialogTemplate;
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param);
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const CDialogTemplate* dialog, HWND owner, DLGPROC procedure,
+                               LPARAM param);
+inline INT_PTR DialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure)
+{
+    return DialogBoxParam(instance, name, owner, procedure, 0);
+}
+HWND CreateDialogParam(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure, LPARAM param);
+HWND CreateDialogIndirectParam(HINSTANCE instance, const CDialogTemplate* dialog, HWND parent, DLGPROC procedure,
+                               LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Keyboard navigation for a dialog (Tab, Shift+Tab, arrows within a group,
+// Enter for the default button, Escape for Cancel); dispatches every other
+// message of the dialog's windows. FALSE when the message is not the dialog's.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+// The base units of the system's dialog font: MAKELONG(x, y).
+LONG GetDialogBaseUnits();
+BOOL SetDlgItemText(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemText(HWND dialog, int id, LPWSTR buffer, int bufferLength);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+
+// --- Scroll bars of windows with WS_VSCROLL / WS_HSCROLL -----------------------------
+// The window system draws them in the window's frame and tracks the stylus on
+// them; the window gets WM_VSCROLL / WM_HSCROLL with the SB_ codes (lParam 0)
+// and moves the position itself.
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+
 // --- Resources and system values ------------------------------------------------------
 // Copies the string-table entry into the buffer and returns its length; an id
 // without an entry gives 0 and an empty buffer.

@@ -40,3 +40,12 @@ void FinishPaintMessage(HWND hwnd);
 // Waits until the calling thread has input queued or the window-system clock
 // reaches deadlineMs, handling messages sent from other threads meanwhile.
 void WaitForInputUntil(std::uint64_t deadlineMs);
+
+// The rectangle of a window's scroll bar (SB_HORZ or SB_VERT), relative to
+// the window's corner; empty when the window shows none.
+RECT WindowScrollBarRect(const CWindowNode& node, int bar);
+// Draws the window's scroll bars when they are dirty (before its WM_PAINT).
+void PaintDirtyScrollBars(HWND hwnd);
+// Runs the stylus on a window's scroll bar until it lifts, sending
+// WM_VSCROLL or WM_HSCROLL (DefWindowProc of WM_NCLBUTTONDOWN).
+void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen);

@@ -11,6 +11,7 @@
 #include "platform/gui/GuiClock.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/WindowInternals.h"
+#include "platform/gui/WindowObject.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -19,6 +20,10 @@ RECT ComputeClientRect(DWORD style, DWORD exStyle, int width, int height)
 {
     int border = ((style & WS_BORDER) ? 1 : 0) + ((exStyle & WS_EX_CLIENTEDGE) ? 1 : 0);
     RECT client { border, border, width - border, height - border };
+    if (style & WS_VSCROLL)
+        client.right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL)
+        client.bottom -= GetSystemMetrics(SM_CYHSCROLL);
     if (client.right < client.left)
         client.right = client.left;
     if (client.bottom < client.top)
@@ -118,7 +123,11 @@ void DestroySubtree(const NodePtr& node)
     }
     CallProcedure(node, WM_NCDESTROY, 0, 0);
 
+    // Declared before the lock: the object goes after the lock is released.
+    std::shared_ptr<CWindowObject> object;
     auto lock = manager.Lock();
+    object = std::move(node->m_object);
+    DetachWindowObject(object);
     node->m_state = CWindowNode::State::Destroyed;
     auto& queue = *node->m_queue;
     queue.m_timers.erase(std::remove_if(queue.m_timers.begin(), queue.m_timers.end(),
@@ -220,7 +229,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
             node->m_state = CWindowNode::State::Destroying;
         }
         CallProcedure(node, WM_NCDESTROY, 0, 0);
+        std::shared_ptr<CWindowObject> object;
         auto lock = manager.Lock();
+        object = std::move(node->m_object);
+        DetachWindowObject(object);
         node->m_state = CWindowNode::State::Destroyed;
         manager.RemoveNode(*node, lock);
         return nullptr;

@@ -11,6 +11,8 @@
 #include "platform/gui/HandleTable.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/WinUser.h"
+#include "platform/gui/WindowInternals.h"
+#include "platform/gui/WindowObject.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +78,9 @@ std::shared_ptr<CThreadQueue> CWindowManager::QueueOfThread(DWORD threadId, cons
 
 void CWindowManager::Wake(CThreadQueue& queue, const WindowLock&)
 {
+    // A woken thread is busy until it has looked at what woke it and waits
+    // again (the clock may have moved past a deadline it sleeps towards).
+    queue.m_idle = false;
     queue.m_wake.notify_all();
     m_idleChanged.notify_all();
 }
@@ -83,8 +88,10 @@ void CWindowManager::Wake(CThreadQueue& queue, const WindowLock&)
 void CWindowManager::WakeAllQueues()
 {
     auto lock = Lock();
-    for (auto& [id, queue] : m_queues)
+    for (auto& [id, queue] : m_queues) {
+        queue->m_idle = false;
         queue->m_wake.notify_all();
+    }
     m_idleChanged.notify_all();
 }
 
@@ -112,8 +119,32 @@ bool CWindowManager::WaitForIdle(DWORD threadId, unsigned timeoutMs)
     });
 }
 
+bool CWindowManager::WaitForAllIdle(unsigned timeoutMs)
+{
+    auto lock = Lock();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return m_idleChanged.wait_until(lock, deadline, [&] {
+        for (auto& [id, queue] : m_queues) {
+            if (!queue->m_inbound.empty())
+                return false;
+            bool hasWindows = false;
+            for (auto& [value, node] : m_nodes) {
+                if (node->m_queue == queue && node->m_state != CWindowNode::State::Destroyed) {
+                    hasWindows = true;
+                    break;
+                }
+            }
+            if (hasWindows && (!queue->m_idle || HasWork(*queue, lock)))
+                return false;
+        }
+        return true;
+    });
+}
+
 void CWindowManager::OnThreadExit(const std::shared_ptr<CThreadQueue>& queue)
 {
+    // The objects of the dropped windows go once the lock is released.
+    std::vector<std::shared_ptr<CWindowObject>> released;
     auto lock = Lock();
     queue->m_alive = false;
     for (auto& sent : queue->m_inbound) {
@@ -141,6 +172,8 @@ void CWindowManager::OnThreadExit(const std::shared_ptr<CThreadQueue>& queue)
             for (auto& child : n.m_children)
                 forget(*child);
             n.m_state = CWindowNode::State::Destroyed;
+            released.push_back(std::move(n.m_object));
+            DetachWindowObject(released.back());
             m_nodes.erase(reinterpret_cast<std::uintptr_t>(n.m_handle));
         };
         forget(*node);
@@ -420,6 +453,21 @@ void CWindowManager::ExposeScreenRegion(const CRegion& screenRegion, const Windo
         shown.Offset(-origin.x, -origin.y);
         Invalidate(node, shown, true, lock);
     });
+    // Uncovered scroll bars are drawn again before their window's next paint.
+    ForEachWindow([&](CWindowNode& node) {
+        if (!(node.m_style & (WS_VSCROLL | WS_HSCROLL)) || !IsVisible(node))
+            return;
+        POINT origin = WindowOrigin(node);
+        for (int bar : { SB_HORZ, SB_VERT }) {
+            RECT rect = WindowScrollBarRect(node, bar);
+            OffsetRect(&rect, origin.x, origin.y);
+            if (!IsRectEmpty(&rect) && remaining.Intersects(rect)) {
+                node.m_scrollBarsDirty = true;
+                node.m_internalPaint = true;
+                Wake(*node.m_queue, lock);
+            }
+        }
+    });
     CRegion desktop = remaining.Combined(covered, CRegion::Operation::Diff);
     CDisplay& display = CDisplay::Instance();
     std::lock_guard screenLock(display.ScreenMutex());
@@ -492,10 +540,14 @@ void CWindowManager::Reset()
     for (HWND hwnd : own)
         ::DestroyWindow(hwnd);
 
+    std::vector<std::shared_ptr<CWindowObject>> released;
     auto lock = Lock();
     // Whatever is left belongs to threads that did not clean up: drop it.
-    for (auto& [value, node] : m_nodes)
+    for (auto& [value, node] : m_nodes) {
         node->m_state = CWindowNode::State::Destroyed;
+        released.push_back(std::move(node->m_object));
+        DetachWindowObject(released.back());
+    }
     m_nodes.clear();
     m_topLevel.clear();
     m_classes.erase(std::remove_if(m_classes.begin(), m_classes.end(), [](const auto& entry) { return !entry->m_system; }),

@@ -44,6 +44,9 @@ public:
     // Waits until the thread with that id idles in a message loop (nothing to
     // deliver) or the timeout passes; answers whether it idles.
     bool WaitForIdle(DWORD threadId, unsigned timeoutMs);
+    // Waits until every thread that has windows idles in a message loop with
+    // nothing to deliver (and no thread waits for a sent message).
+    bool WaitForAllIdle(unsigned timeoutMs);
     // Whether GetMessage on that queue would find something now.
     bool HasWork(CThreadQueue& queue, const WindowLock& lock);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gui/Region.h"
+#include "platform/gui/ScrollBar.h"
 #include "platform/gui/WinDefs.h"
 
 #include <map>
@@ -15,6 +16,7 @@
 
 class CThreadQueue;
 class CWindowClass;
+class CWindowObject;
 
 class CWindowNode {
 public:
@@ -36,6 +38,10 @@ public:
     std::wstring m_text;
     std::vector<BYTE> m_extra;
     std::map<std::wstring, HANDLE> m_properties;
+    // The window's C++ state (WindowObject.h), released after WM_NCDESTROY.
+    // Taken out under the lock and let go of outside it, since its destructor
+    // may call window functions.
+    std::shared_ptr<CWindowObject> m_object;
 
     // Tree: the parent (null for a top-level window), the owner (top-level
     // windows only) and the children, topmost first.
@@ -62,4 +68,10 @@ public:
     bool m_internalPaint = false;
     bool m_redrawSuspended = false;
     bool m_paintHandled = false;
+
+    // The scroll bars of WS_HSCROLL (index SB_HORZ) and WS_VSCROLL (SB_VERT),
+    // drawn by the window system; dirty when uncovered or changed, drawn
+    // before the window's next WM_PAINT.
+    CScrollState m_scroll[2];
+    bool m_scrollBarsDirty = false;
 };

@@ -128,7 +128,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         changed = moved || sized || restacked || wasVisible != nowVisible || (flags & SWP_FRAMECHANGED);
         if (!moved)
             position.flags |= SWP_NOMOVE;
-        if (!sized)
+        // A changed frame (a scroll bar came or went) changes the client size.
+        if (!sized && !(flags & SWP_FRAMECHANGED))
             position.flags |= SWP_NOSIZE;
         bool topLevel = node->m_parent == nullptr;
         activate = topLevel && (flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE)

@@ -202,7 +202,7 @@ TEST_F(DemoTest, MessageBoxFromTheLeftSoftKeyAnswersWhatWasChosen)
 
 TEST(DemoProgram, WritesAScreenshotOfEachSceneHeadless)
 {
-    for (const char* scene : { "main", "menu", "messagebox" }) {
+    for (const char* scene : { "main", "menu", "messagebox", "gallery", "gallery-dropdown", "gallery-menu" }) {
         std::string path = ScreenshotPath(std::string("gui-demo-program-") + scene + ".png");
         std::filesystem::remove(path);
         std::string errors;

@@ -1,18 +1,13 @@
-// Test helpers: temporary folders, files, child processes.
+// Test helpers: temporary folders and files.
 #include "SystemTestSupport.h"
 
 #include <ftw.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -74,30 +69,3 @@ bool HostExists(std::string const& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-int RunTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment)
-{
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        variables.emplace_back(*entry);
-    for (auto const& [name, value] : environment)
-        variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + testName;
-    char self[] = "/proc/self/exe";
-    char* argv[] = { self, filter.data(), nullptr };
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ChildRole()
-{
-    const char* role = std::getenv("KELBRA_TEST_CHILD_ROLE");
-    return role != nullptr ? role : "";
-}

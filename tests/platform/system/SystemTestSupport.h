@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/system/DevicePath.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,3 @@ private:
 void WriteHostFile(std::string const& path, std::string const& contents);
 std::string ReadHostFile(std::string const& path);
 bool HostExists(std::string const& path);
-
-// Runs the test `testName` (Suite.Name) of this executable in a new process
-// with extra environment variables; returns its exit status (0: passed).
-int RunTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment);
-
-// Tests that only do their work when started by RunTestInChildProcess read
-// their role from here; empty in an ordinary run.
-std::string ChildRole();

@@ -61,8 +61,8 @@ HFONT MakeFont(int pixels, LONG weight)
 
 CDemoApp::~CDemoApp()
 {
-    if (IsWindow(m_window))
-        DestroyWindow(m_window);
+    if (IsWindow(Window()))
+        DestroyWindow(Window());
     if (m_accelerators)
         DestroyAcceleratorTable(m_accelerators);
     if (m_icons)
@@ -92,14 +92,13 @@ bool CDemoApp::Create()
 
     WNDCLASS windowClass {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = WindowProc;
+    windowClass.lpfnWndProc = ObjectWindowProc<CDemoApp>;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = kClassName;
     RegisterClass(&windowClass);
     std::wstring title = Text(kTitle);
-    m_window = CreateWindowEx(0, kClassName, title.c_str(), WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, nullptr, nullptr, nullptr, this);
-    if (!m_window)
+    if (!CreateWindowEx(0, kClassName, title.c_str(), WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, nullptr, nullptr, nullptr, this))
         return false;
 
     m_popup = CreatePopupMenu();
@@ -111,6 +110,7 @@ bool CDemoApp::Create()
     AppendMenu(m_popup, MF_STRING, kCommandAbout, L"关于 Kelbra\tCtrl+A");
     AppendMenu(m_popup, MF_POPUP, reinterpret_cast<UINT_PTR>(m_viewMenu), L"视图");
     AppendMenu(m_popup, MF_STRING, kCommandShowIcons, L"显示图标 (icons)");
+    AppendMenu(m_popup, MF_STRING, kCommandGallery, L"控件 (controls)");
     AppendMenu(m_popup, MF_STRING | MF_GRAYED, 32817, L"重命名");
     AppendMenu(m_popup, MF_SEPARATOR, 0, nullptr);
     AppendMenu(m_popup, MF_STRING, kCommandExit, L"退出 Exit");
@@ -118,15 +118,15 @@ bool CDemoApp::Create()
     std::wstring menu = Text(kMenuKey);
     SOFTKEYINFO left { ask.c_str(), kCommandAsk, nullptr };
     SOFTKEYINFO right { menu.c_str(), 0, m_popup };
-    m_softKeys = CreateSoftKeyBar(m_window, &left, &right);
+    m_softKeys = CreateSoftKeyBar(Window(), &left, &right);
     // Keep clear of the soft-key strip, as Pocket PC programs do.
     RECT window;
     RECT keys;
-    GetWindowRect(m_window, &window);
+    GetWindowRect(Window(), &window);
     GetWindowRect(m_softKeys, &keys);
-    MoveWindow(m_window, window.left, window.top, window.right - window.left, keys.top - window.top, TRUE);
-    SetTimer(m_window, kTickTimer, 1000, nullptr);
-    UpdateWindow(m_window);
+    MoveWindow(Window(), window.left, window.top, window.right - window.left, keys.top - window.top, TRUE);
+    SetTimer(Window(), kTickTimer, 1000, nullptr);
+    UpdateWindow(Window());
     return true;
 }
 
@@ -134,7 +134,7 @@ int CDemoApp::Run()
 {
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {
-        if (TranslateAccelerator(m_window, m_accelerators, &msg))
+        if (TranslateAccelerator(Window(), m_accelerators, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -144,7 +144,7 @@ int CDemoApp::Run()
 
 RECT CDemoApp::ToScreen(RECT client) const
 {
-    MapWindowPoints(m_window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     return client;
 }
 
@@ -152,20 +152,12 @@ RECT CDemoApp::ChineseTextRect() const { return ToScreen(m_chineseRect); }
 
 RECT CDemoApp::EnglishTextRect() const { return ToScreen(m_englishRect); }
 
-LRESULT CALLBACK CDemoApp::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+std::shared_ptr<CDemoApp> CDemoApp::Create(HWND, const CREATESTRUCT& create)
 {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        reinterpret_cast<CDemoApp*>(create->lpCreateParams)->m_window = hwnd;
-    }
-    auto* app = reinterpret_cast<CDemoApp*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (!app)
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    return app->HandleMessage(message, wParam, lParam);
+    return BorrowWindowObject(static_cast<CDemoApp*>(create.lpCreateParams));
 }
 
-LRESULT CDemoApp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CDemoApp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT:
@@ -181,36 +173,35 @@ LRESULT CDemoApp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kTickTimer) {
             ++m_ticks;
             RECT client;
-            GetClientRect(m_window, &client);
+            GetClientRect(Window(), &client);
             RECT status { 0, client.bottom - Scale(18), client.right, client.bottom };
-            InvalidateRect(m_window, &status, TRUE);
+            InvalidateRect(Window(), &status, TRUE);
         }
         return 0;
     case WM_LBUTTONDOWN: {
         // A tap on the tab strip selects a tab.
         int x = GET_X_LPARAM(lParam);
         RECT client;
-        GetClientRect(m_window, &client);
+        GetClientRect(Window(), &client);
         int width = (client.right - Scale(2)) / 6;
         int tab = (x - Scale(1)) / std::max(1, width);
         if (tab >= 0 && tab < 6 && GET_Y_LPARAM(lParam) > Scale(180)) {
             m_currentTab = tab;
-            InvalidateRect(m_window, nullptr, FALSE);
+            InvalidateRect(Window(), nullptr, FALSE);
         }
         return 0;
     }
     case WM_DESTROY:
-        KillTimer(m_window, kTickTimer);
+        KillTimer(Window(), kTickTimer);
         PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY:
-        m_window = nullptr;
         m_softKeys = nullptr;
         break;
     default:
         break;
     }
-    return DefWindowProc(m_window, message, wParam, lParam);
+    return DefWindowProc(Window(), message, wParam, lParam);
 }
 
 void CDemoApp::OnInitMenuPopup(HMENU menu)
@@ -228,27 +219,30 @@ void CDemoApp::OnCommand(UINT id)
     switch (id) {
     case kCommandAsk: {
         std::wstring question = Text(kQuestion);
-        m_lastAnswer = MessageBox(m_window, question.c_str(), L"Kelbra", MB_YESNOCANCEL | MB_ICONQUESTION);
+        m_lastAnswer = MessageBox(Window(), question.c_str(), L"Kelbra", MB_YESNOCANCEL | MB_ICONQUESTION);
         break;
     }
     case kCommandAbout: {
         std::wstring about = Text(kAbout);
-        m_lastAnswer = MessageBox(m_window, about.c_str(), L"Kelbra", MB_OK | MB_ICONINFORMATION);
+        m_lastAnswer = MessageBox(Window(), about.c_str(), L"Kelbra", MB_OK | MB_ICONINFORMATION);
         break;
     }
     case kCommandShowIcons:
         m_showIcons = !m_showIcons;
         break;
+    case kCommandGallery:
+        m_lastAnswer = static_cast<int>(m_gallery.Run(Window()));
+        break;
     case kCommandExit:
-        DestroyWindow(m_window);
+        DestroyWindow(Window());
         return;
     default:
         if (id >= kCommandFirstStyle && id < kCommandFirstStyle + 4)
             m_style = static_cast<int>(id - kCommandFirstStyle);
         break;
     }
-    if (m_window)
-        InvalidateRect(m_window, nullptr, TRUE);
+    if (Window())
+        InvalidateRect(Window(), nullptr, TRUE);
 }
 
 void CDemoApp::PaintTabs(HDC hdc, int panelTop, int top)
@@ -256,7 +250,7 @@ void CDemoApp::PaintTabs(HDC hdc, int panelTop, int top)
     // The tab strip of the main frame: six rounded tabs, the current one
     // opening into a white panel, drawn with region unions and frames.
     RECT client;
-    GetClientRect(m_window, &client);
+    GetClientRect(Window(), &client);
     int bottom = top + Scale(22);
     int width = (client.right - Scale(2)) / 6;
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
@@ -291,16 +285,16 @@ void CDemoApp::PaintTabs(HDC hdc, int panelTop, int top)
 void CDemoApp::Paint()
 {
     PAINTSTRUCT paint;
-    HDC hdc = BeginPaint(m_window, &paint);
+    HDC hdc = BeginPaint(Window(), &paint);
     PaintContent(hdc);
-    EndPaint(m_window, &paint);
+    EndPaint(Window(), &paint);
 }
 
 void CDemoApp::PaintContent(HDC hdc)
 {
     CSavedDc saved(hdc);
     RECT client;
-    GetClientRect(m_window, &client);
+    GetClientRect(Window(), &client);
     SetBkMode(hdc, TRANSPARENT);
     int margin = Scale(8);
 

@@ -3,28 +3,30 @@
 // (plain and in the selected look), a strip of rounded tabs drawn with
 // regions, and a status line with a timer; a soft-key bar whose left key opens
 // a message box and whose right key opens a popup menu (with a submenu, radio
-// and check marks, a grayed item); Ctrl+A for the about box.
+// and check marks, a grayed item, and the control gallery); Ctrl+A for the
+// about box.
 #pragma once
 
-#include "platform/gui/WinUser.h"
+#include "platform/gui/WindowObject.h"
+#include "platform/gui/demo/ControlGallery.h"
 
-class CDemoApp {
+class CDemoApp final : public CWindowObject {
 public:
     static constexpr UINT kCommandAsk = 1001;
     static constexpr UINT kCommandShowIcons = 1010;
+    static constexpr UINT kCommandGallery = 1020;
     static constexpr UINT kCommandAbout = 40002;
     static constexpr UINT kCommandExit = 32780;
     static constexpr UINT kCommandFirstStyle = 32828;
     static constexpr UINT kAcceleratorTable = 2;
 
     CDemoApp() = default;
-    ~CDemoApp();
-    CDemoApp(const CDemoApp&) = delete;
-    CDemoApp& operator=(const CDemoApp&) = delete;
+    ~CDemoApp() override;
+    // The main window's object is the demo itself, which outlives it.
+    static std::shared_ptr<CDemoApp> Create(HWND hwnd, const CREATESTRUCT& create);
 
     // Registers the demo's resources and class and creates its windows.
     bool Create();
-    HWND Window() const { return m_window; }
     HWND SoftKeys() const { return m_softKeys; }
     HMENU Popup() const { return m_popup; }
     // The message loop, accelerators first; returns the quit code.
@@ -34,13 +36,15 @@ public:
     int LastAnswer() const { return m_lastAnswer; }
     UINT LastCommand() const { return m_lastCommand; }
     int Ticks() const { return m_ticks; }
+    // The control gallery the menu opens (its state after it ended).
+    const CControlGallery& Gallery() const { return m_gallery; }
     // Where the Chinese and the English text lie, in screen coordinates.
     RECT ChineseTextRect() const;
     RECT EnglishTextRect() const;
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void PaintContent(HDC hdc);
     void PaintTabs(HDC hdc, int panelTop, int top);
@@ -49,7 +53,6 @@ private:
     int Scale(int n) const;
     RECT ToScreen(RECT client) const;
 
-    HWND m_window = nullptr;
     HWND m_softKeys = nullptr;
     HMENU m_popup = nullptr;
     HMENU m_viewMenu = nullptr;
@@ -67,4 +70,5 @@ private:
     UINT m_lastCommand = 0;
     RECT m_chineseRect {};
     RECT m_englishRect {};
+    CControlGallery m_gallery;
 };

@@ -12,12 +12,17 @@
 
 class CDemoApp;
 
-enum class DemoScene { Main, Menu, MessageBox };
+// Gallery: the control gallery open over the demo; GalleryDropDown: with its
+// type list dropped; GalleryMenu: with its menu open; GalleryLive: the gallery
+// left to the user (or to a script driving the desktop window), its layout
+// and, when it ends, its fields written to the report file.
+enum class DemoScene { Main, Menu, MessageBox, Gallery, GalleryDropDown, GalleryMenu, GalleryLive };
 
 class CDemoScene {
 public:
-    // screenshot empty: only shows the scene and closes the demo.
-    CDemoScene(const CDemoApp& app, DemoScene scene, std::string screenshot);
+    // screenshot empty: only shows the scene and closes the demo. report:
+    // where GalleryLive writes what it saw.
+    CDemoScene(const CDemoApp& app, DemoScene scene, std::string screenshot, std::string report = {});
     ~CDemoScene();
     CDemoScene(const CDemoScene&) = delete;
     CDemoScene& operator=(const CDemoScene&) = delete;
@@ -31,10 +36,13 @@ public:
 private:
     void Run();
     bool Fail(const std::string& error);
+    bool OpenGallery();
+    bool RunLiveGallery();
 
     const CDemoApp& m_app;
     DemoScene m_scene;
     std::string m_screenshot;
+    std::string m_report;
     DWORD m_uiThread = 0;
     std::thread m_thread;
     std::atomic<bool> m_succeeded { false };

@@ -15,10 +15,14 @@ namespace {
 void PrintUsage()
 {
     std::fprintf(stderr,
-                 "usage: kelbra-gui-demo [--backend sdl|headless] [--screen WxH@DPI] [--scene main|menu|messagebox]\n"
-                 "                       [--screenshot FILE]\n%s"
-                 "  --scene NAME            open the menu or the message box before the screenshot\n"
-                 "  --screenshot FILE       write the screen to a PNG file and end\n",
+                 "usage: kelbra-gui-demo [--backend sdl|headless] [--screen WxH@DPI]\n"
+                 "                       [--scene main|menu|messagebox|gallery|gallery-dropdown|gallery-menu]\n"
+                 "                       [--screenshot FILE] [--gallery-report FILE]\n%s"
+                 "  --scene NAME            open the menu, the message box or the control gallery before the\n"
+                 "                          screenshot\n"
+                 "  --screenshot FILE       write the screen to a PNG file and end\n"
+                 "  --gallery-report FILE   open the control gallery for the user (or a script), write where\n"
+                 "                          its controls lie to FILE.layout and, when it ends, its fields to FILE\n",
                  DisplayOptionsHelp().c_str());
 }
 
@@ -37,11 +41,15 @@ int main(int argc, char** argv)
     }
     DemoScene scene = DemoScene::Main;
     std::string screenshot;
+    std::string report;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--scene" && i + 1 < rest.size() && ParseDemoScene(rest[i + 1], scene)) {
             ++i;
         } else if (rest[i] == "--screenshot" && i + 1 < rest.size()) {
             screenshot = rest[++i];
+        } else if (rest[i] == "--gallery-report" && i + 1 < rest.size()) {
+            report = rest[++i];
+            scene = DemoScene::GalleryLive;
         } else if (rest[i] == "--help" || rest[i] == "-h") {
             PrintUsage();
             return 0;
@@ -65,8 +73,8 @@ int main(int argc, char** argv)
         }
         // Headless without a screenshot has nothing to show: it runs the scene and ends.
         std::optional<CDemoScene> driver;
-        if (!screenshot.empty() || options.m_backend == DisplayBackendKind::Headless) {
-            driver.emplace(app, scene, screenshot);
+        if (!screenshot.empty() || !report.empty() || options.m_backend == DisplayBackendKind::Headless) {
+            driver.emplace(app, scene, screenshot, report);
             driver->Start();
         }
         code = app.Run();

@@ -1,0 +1,20 @@
+// The temporary folder of a test.
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+CTempFolder::CTempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelbra-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    m_path = pattern;
+}
+
+CTempFolder::~CTempFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+}
