@@ -8,7 +8,9 @@ function(kelbra_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}
                                              ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main
+  # The shared helpers of tests/support (child processes, temporary folders)
+  # come with every test.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kelbra_test_support GTest::gtest GTest::gtest_main
                                         GTest::gmock kelbra_warnings)
   target_compile_definitions(${name} PRIVATE
     KELBRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELBRA_BIN_DIR="${KELBRA_BIN_DIR}")

@@ -88,7 +88,7 @@ public:
     int View() const { return MainFrame().CurrentView(); }
     std::string LeftSoftKey() const
     {
-        CSoftKeyBar* bar = CSoftKeyBar::FromWindow(MenuBarHandle());
+        auto bar = CSoftKeyBar::FromWindow(MenuBarHandle());
         return bar ? Utf8(bar->m_keys[0].m_text) : std::string("<no menu bar>");
     }
     // The centre of tab i, or another point of the strip, on the screen.

@@ -34,16 +34,7 @@ CComboBox::~CComboBox() = default;
 
 bool CComboBox::IsEditable() const { return (Style() & 0x3) != CBS_DROPDOWNLIST; }
 
-int CComboBox::FieldHeight() const
-{
-    HDC hdc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, Font());
-    TEXTMETRIC metrics {};
-    GetTextMetrics(hdc, &metrics);
-    SelectObject(hdc, old);
-    DeleteDC(hdc);
-    return metrics.tmHeight + CSystemTheme::Scale(6) + 2;
-}
+int CComboBox::FieldHeight() const { return FontHeight() + CSystemTheme::Scale(6) + 2; }
 
 RECT CComboBox::ArrowRect() const
 {

@@ -6,6 +6,17 @@
 
 HFONT CControl::Font() const { return m_font ? m_font : CSystemTheme::Font(CSystemTheme::FontRole::Normal); }
 
+int CControl::FontHeight() const
+{
+    HDC hdc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(hdc, Font());
+    TEXTMETRIC metrics {};
+    GetTextMetrics(hdc, &metrics);
+    SelectObject(hdc, old);
+    DeleteDC(hdc);
+    return metrics.tmHeight;
+}
+
 std::wstring CControl::Text() const
 {
     HWND hwnd = Window();

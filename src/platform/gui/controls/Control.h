@@ -12,6 +12,8 @@
 class CControl : public CWindowObject {
 protected:
     HFONT Font() const;
+    // The height of a line in the control's font.
+    int FontHeight() const;
     std::wstring Text() const;
     DWORD Style() const;
     // WM_COMMAND with the control's id and the code, to the parent.

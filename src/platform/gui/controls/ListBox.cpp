@@ -36,17 +36,8 @@ CListBox::CListBox(HWND, const CREATESTRUCT& create)
 {
 }
 
-int CListBox::ItemHeight() const
-{
-    HDC hdc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(hdc, Font());
-    TEXTMETRIC metrics {};
-    GetTextMetrics(hdc, &metrics);
-    SelectObject(hdc, old);
-    DeleteDC(hdc);
-    // Room for a fingertip: the line and a little air above and below.
-    return metrics.tmHeight + CSystemTheme::Scale(4);
-}
+// Room for a fingertip: the line and a little air above and below.
+int CListBox::ItemHeight() const { return FontHeight() + CSystemTheme::Scale(4); }
 
 int CListBox::HeightFor(int count, int maximum) const
 {
