@@ -1,11 +1,11 @@
 // The temporary folder of a test.
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-CTempFolder::CTempFolder()
+CScratchFolder::CScratchFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelbra-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -13,7 +13,7 @@ CTempFolder::CTempFolder()
     m_path = pattern;
 }
 
-CTempFolder::~CTempFolder()
+CScratchFolder::~CScratchFolder()
 {
     std::error_code error;
     std::filesystem::remove_all(m_path, error);
