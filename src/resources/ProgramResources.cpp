@@ -3,6 +3,8 @@
 
 #include "platform/gui/Resources.h"
 #include "platform/gui/WinUser.h"
+#include "resources/DialogTemplates.h"
+#include "resources/MenuBars.h"
 #include "resources/StringTable.h"
 
 #include <vector>
@@ -26,4 +28,7 @@ void RegisterProgramResources()
     RegisterStringTable(strings);
     RegisterAcceleratorTable(kAcceleratorTableId, kAccelerators);
     RegisterProgramImages();
+    RegisterMenuBars();
+    static const CDialogTemplate templates[] = { kLogSettingsTemplate };
+    RegisterDialogTemplates(templates);
 }

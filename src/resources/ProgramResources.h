@@ -1,6 +1,7 @@
 // The program's resources for the window system: the string table, the
 // images (the shared icon strips 132, 133, 135, 136 and the program icons 152
-// and 153) and the accelerator table 2 (Ctrl+A gives command 40002).
+// and 153), the accelerator table 2 (Ctrl+A gives command 40002), the menu
+// bars (MenuBars.h) and the dialog templates.
 #pragma once
 
 #include "platform/base/Types.h"

@@ -1,7 +1,9 @@
 // The command table of the main window and its handlers.
 #include "shell/CommandTable.h"
 
+#include "resources/DialogTemplates.h"
 #include "shell/CommandIds.h"
+#include "shell/LogSettingsDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/Program.h"
 
@@ -84,8 +86,11 @@ void SortMenu(HWND, UINT) { MainFrame().CurrentPane().ShowSortMenu(); }
 // FIXME: the about dialog (template 105) arrives with the operation dialogs.
 void About(HWND, UINT) {}
 
-// FIXME: the log settings dialog (dialog 147) arrives with the dialog manager.
-void LogSettings(HWND, UINT) {}
+void LogSettings(HWND mainWindow, UINT)
+{
+    CLogSettingsDialog dialog;
+    dialog.DoModal(kLogSettingsDialogId, mainWindow);
+}
 
 // FIXME: the folder choice dialog (template 145) for Folder.strTemp,
 // Folder.str1Path and Folder.str2Path arrives with the folder pickers.

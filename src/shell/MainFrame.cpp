@@ -128,10 +128,8 @@ void CMainFrame::ShowCurrentView()
             SetFocus(view);
         }
     }
-    if (HWND bar = MenuBarHandle()) {
-        bool const isPane = current == kViewPane1 || current == kViewPane2;
-        SetSoftKeyText(bar, 0, LoadResString(isPane ? 105 : 20065).Ptr());
-    }
+    bool const isPane = current == kViewPane1 || current == kViewPane2;
+    SetLeftSoftKeyText(LoadResString(isPane ? 105 : 20065).Ptr());
 }
 
 void CMainFrame::OpenPathInPane(CWideString const& text)

@@ -8,6 +8,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Utf16Text.h"
 #include "passwords/MasterPassword.h"
+#include "resources/MenuBars.h"
 #include "resources/ProgramResources.h"
 #include "resources/StringTable.h"
 #include "shell/CommandIds.h"
@@ -35,6 +36,8 @@ constexpr int kMaxNameLength = 100;
 HINSTANCE g_instance = nullptr;
 HWND g_mainWindow = nullptr;
 HWND g_menuBar = nullptr;
+// The shell's record of the main window's activation.
+SHACTIVATEINFO g_activation {};
 
 // The channel on which a second start hands over its command line, and the
 // texts that arrived before the main window existed.
@@ -93,31 +96,31 @@ CMenuPopupState MenuState()
 
 LRESULT OnMainCreate(HWND hwnd, WPARAM, LPARAM)
 {
-    // The menu bar of resource 102: "向上" (32772) on the left, "菜单" (40003,
-    // a popup rebuilt each time it opens) on the right.
-    // FIXME: create it from the menu-bar resource once the shell's menu bars exist.
-    std::wstring const up = LoadResString(105).Ptr();
-    std::wstring const menu = LoadResString(106).Ptr();
-    SOFTKEYINFO left { up.c_str(), Command::Up, nullptr };
-    SOFTKEYINFO right { menu.c_str(), Command::MenuButton, CreatePopupMenu() };
-    g_menuBar = CreateSoftKeyBar(hwnd, &left, &right);
+    SHMENUBARINFO menuBar {};
+    menuBar.cbSize = sizeof menuBar;
+    menuBar.hwndParent = hwnd;
+    menuBar.nToolBarId = kMenuBarMain;
+    menuBar.hInstRes = g_instance;
+    g_menuBar = SHCreateMenuBar(&menuBar) ? menuBar.hwndMB : nullptr;
+    g_activation = SHACTIVATEINFO {};
+    g_activation.cbSize = sizeof g_activation;
     if (!MainFrameExists())
         CreateMainFrame();
     MainFrame().CreateFrame(hwnd, g_instance);
     return 0;
 }
 
-LRESULT OnMainActivate(HWND, WPARAM wParam, LPARAM)
+LRESULT OnMainActivate(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
-    // FIXME: pass to the shell's activation handler once the platform has it.
+    SHHandleWMActivate(hwnd, wParam, lParam, &g_activation, 0);
     if (LOWORD(wParam) != WA_INACTIVE)
         CTheme::Instance().BuildColours();
     return 0;
 }
 
-LRESULT OnMainSettingChange(HWND, WPARAM, LPARAM)
+LRESULT OnMainSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
-    // FIXME: pass to the shell's setting-change handler once the platform has it.
+    SHHandleWMSettingChange(hwnd, wParam, lParam, &g_activation);
     return 0;
 }
 
@@ -171,7 +174,7 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM)
 LRESULT OnMainInitMenuPopup(HWND, WPARAM wParam, LPARAM)
 {
     auto const popup = reinterpret_cast<HMENU>(wParam);
-    if (g_menuBar && popup == GetSoftKeyMenu(g_menuBar, 1) && MainFrameExists())
+    if (g_menuBar && popup == MenuPopup() && MainFrameExists())
         BuildMenuPopup(popup, MenuState());
     return 0;
 }
@@ -234,6 +237,23 @@ HWND MainWindowHandle() { return g_mainWindow; }
 
 HWND MenuBarHandle() { return g_menuBar; }
 
+HMENU MenuPopup()
+{
+    return g_menuBar ? reinterpret_cast<HMENU>(SendMessage(g_menuBar, SHCMBM_GETSUBMENU, 0, Command::MenuButton))
+                     : nullptr;
+}
+
+void SetLeftSoftKeyText(const wchar_t* text)
+{
+    if (!g_menuBar)
+        return;
+    TBBUTTONINFO button {};
+    button.cbSize = sizeof button;
+    button.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+    button.pszText = const_cast<LPWSTR>(text);
+    SendMessage(g_menuBar, TB_SETBUTTONINFO, 0, reinterpret_cast<LPARAM>(&button));
+}
+
 bool HandToRunningInstance(std::wstring const& commandLine)
 {
     return SendTextToRunningInstance(kInstanceName, commandLine) == InstanceSendResult::Delivered;
@@ -246,6 +266,7 @@ CWideString MainWindowTitle() { return Cut(LoadResString(1)); }
 StartResult InitialiseProgram(HINSTANCE instance, std::wstring const& commandLine, int showCommand)
 {
     g_instance = instance;
+    SHInitExtraControls();
     InitCommonControls();
     RegisterProgramResources();
     CWideString const title = MainWindowTitle();

@@ -17,6 +17,10 @@
 HINSTANCE ProgramInstance();
 HWND MainWindowHandle();
 HWND MenuBarHandle();
+// The Menu popup of the right soft key (command 40003), or null.
+HMENU MenuPopup();
+// The text of the menu bar's left soft key.
+void SetLeftSoftKeyText(const wchar_t* text);
 
 enum class StartResult {
     Running,        // this process shows the main window

@@ -1,12 +1,11 @@
-// The whole program on the headless screen, driven as a user drives it: the
-// program's own start-up and message loop run on the test's thread while a
-// driver thread taps, presses keys and soft keys through the display's input
-// path, waits until the program is idle and reads back what it shows.
+// The whole program on the headless screen, driven as a user drives it with
+// the UI test kit: the program's own start-up and message loop run on the
+// kit's interface thread while the test taps, presses keys and soft keys
+// through the display's input path, waits until the program is idle and reads
+// back what it shows.
 #include "engine/RegistryOverride.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/gui/AygShell.h"
-#include "platform/gui/GuiTestSupport.h"
-#include "platform/gui/SoftKeyBar.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/Registry.h"
 #include "platform/system/ShellExecute.h"
@@ -16,6 +15,8 @@
 #include "shell/Program.h"
 #include "shell/Settings.h"
 #include "shell/ViewTabs.h"
+#include "support/ChildProcess.h"
+#include "support/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr unsigned kIdleMs = 20000;
 
 class CEnvironmentOverride {
 public:
@@ -61,85 +60,23 @@ private:
 
 std::string Utf8(std::wstring const& text) { return EncodeUtf8Replacing(text); }
 
-// What the driver thread does with the running program.
-class CDriver {
-public:
-    explicit CDriver(DWORD uiThread)
-        : m_ui(uiThread)
-    {
+// The entries of a menu, one line each: "[text]" for a submenu, "-" for a separator.
+std::vector<std::string> TopLevelLines(HMENU menu)
+{
+    std::vector<std::string> lines;
+    int const count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[128] = {};
+        GetMenuString(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        lines.push_back(GetSubMenu(menu, i) ? "[" + Utf8(text) + "]" : (text[0] ? Utf8(text) : std::string("-")));
     }
-
-    void Idle() { EXPECT_TRUE(WaitForThreadIdle(m_ui, kIdleMs)) << "the program did not settle"; }
-    void Tap(POINT screen)
-    {
-        InjectTap(screen.x, screen.y);
-        Idle();
-    }
-    void Key(UINT virtualKey)
-    {
-        InjectKey(virtualKey);
-        Idle();
-    }
-    void Send(UINT id)
-    {
-        PostMessage(MainWindowHandle(), WM_COMMAND, id, 0);
-        Idle();
-    }
-    int View() const { return MainFrame().CurrentView(); }
-    std::string LeftSoftKey() const
-    {
-        auto bar = CSoftKeyBar::FromWindow(MenuBarHandle());
-        return bar ? Utf8(bar->m_keys[0].m_text) : std::string("<no menu bar>");
-    }
-    // The centre of tab i, or another point of the strip, on the screen.
-    POINT FramePoint(int x, int y) const
-    {
-        POINT point { x, y };
-        ClientToScreen(MainFrame().Handle(), &point);
-        return point;
-    }
-    SIZE FrameSize() const
-    {
-        RECT client {};
-        GetClientRect(MainFrame().Handle(), &client);
-        return SIZE { client.right, client.bottom };
-    }
-    POINT TabCentre(int index) const
-    {
-        SIZE const size = FrameSize();
-        int const x = CViewTabs::TabLeft(index, size.cx) + CViewTabs::TabWidth(size.cx) / 2;
-        int const y = (CViewTabs::StripTop(size.cy) + CViewTabs::StripBottom(size.cy)) / 2;
-        return FramePoint(x, y);
-    }
-    // Opens the Menu with the right soft key, reads its entries and closes it.
-    std::vector<std::string> MenuLines()
-    {
-        HMENU popup = GetSoftKeyMenu(MenuBarHandle(), 1);
-        InjectSoftKey(1);
-        RECT item {};
-        for (int i = 0; i < 20000 && !GetMenuItemRect(nullptr, popup, 0, &item); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Idle();
-        std::vector<std::string> lines;
-        int const count = GetMenuItemCount(popup);
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[128] = {};
-            GetMenuString(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-            lines.push_back(GetSubMenu(popup, i) ? "[" + Utf8(text) + "]"
-                                                 : (text[0] ? Utf8(text) : std::string("-")));
-        }
-        Key(VK_ESCAPE);
-        return lines;
-    }
-    void Screenshot(std::string const& name) { EXPECT_TRUE(SaveScreenshot(ScreenshotPath(name))); }
-    void Exit() { PostMessage(MainWindowHandle(), WM_COMMAND, Command::Exit, 0); }
-
-private:
-    DWORD m_ui;
-};
+    return lines;
+}
 
 }
 
+// The program runs on the UI test kit's interface thread, started as a start
+// with a command line would start it; the test acts as the user.
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,37 +84,83 @@ protected:
         mkdir(m_folder.HostOf("run").c_str(), 0700);
         ResetSettingsForTesting();
     }
-    void TearDown() override { ResetSettingsForTesting(); }
+    void TearDown() override
+    {
+        m_kit.reset();
+        ResetRegistryCacheForTesting();
+        ResetSettingsForTesting();
+    }
 
-    // Starts the program (as a start with `commandLine` would) on this thread,
-    // runs `script` on a driver thread, and returns the message loop's code.
-    // The script ends the program.
-    int Run(std::function<void(CDriver&)> const& script, std::wstring const& commandLine = L"")
+    void Start(std::wstring const& commandLine = L"")
     {
         ResetRegistryCacheForTesting();
         ResetSettingsForTesting();
-        CDisplayOptions options;
-        options.m_backend = DisplayBackendKind::Headless;
-        options.m_manualClock = true;
-        std::string error;
-        EXPECT_TRUE(OpenDisplay(options, error)) << error;
-        int code = -1;
-        if (InitialiseProgram(nullptr, commandLine, SW_SHOW) == StartResult::Running) {
-            CDriver driver(GetGuiThreadId());
-            std::thread thread([&] {
-                driver.Idle();
-                script(driver);
-                driver.Exit();
-            });
-            code = RunMessageLoop();
-            thread.join();
-        } else {
-            ADD_FAILURE() << "the program did not start";
-        }
-        EndProgram();
-        CloseDisplay();
+        m_kit.emplace();
+        m_kit->Run([commandLine] {
+            if (InitialiseProgram(nullptr, commandLine, SW_SHOW) != StartResult::Running) {
+                EndProgram();
+                return -1;
+            }
+            int const code = RunMessageLoop();
+            EndProgram();
+            return code;
+        });
+        ASSERT_FALSE(m_kit->Finished()) << "the program did not start";
+    }
+    // Waits until the program has ended and answers its exit code.
+    int Finish()
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!m_kit->Finished() && std::chrono::steady_clock::now() < deadline)
+            m_kit->WaitIdle();
+        EXPECT_TRUE(m_kit->Finished()) << "the program did not end";
+        int const code = static_cast<int>(m_kit->Result().value_or(-1));
+        m_kit.reset();
         ResetRegistryCacheForTesting();
         return code;
+    }
+    // The exit command, as the Menu's "退出" gives it.
+    int Exit()
+    {
+        Send(Command::Exit);
+        return Finish();
+    }
+    void Send(UINT command)
+    {
+        m_kit->OnUiThread([command] { PostMessage(MainWindowHandle(), WM_COMMAND, command, 0); });
+        m_kit->WaitIdle();
+    }
+    int View() { return m_kit->OnUiThread([] { return MainFrame().CurrentView(); }); }
+    std::string LeftSoftKey() const { return Utf8(CUiTestKit::SoftKeyText(0)); }
+    HWND Frame() { return m_kit->OnUiThread([] { return MainFrame().Handle(); }); }
+    SIZE FrameSize()
+    {
+        RECT client {};
+        GetClientRect(Frame(), &client);
+        return SIZE { client.right, client.bottom };
+    }
+    POINT TabCentre(int index)
+    {
+        SIZE const size = FrameSize();
+        return POINT { CViewTabs::TabLeft(index, size.cx) + CViewTabs::TabWidth(size.cx) / 2,
+                       (CViewTabs::StripTop(size.cy) + CViewTabs::StripBottom(size.cy)) / 2 };
+    }
+    void TapTab(int index) { m_kit->Tap(Frame(), TabCentre(index)); }
+    // Opens the Menu with the right soft key and answers its popup (open).
+    HMENU OpenMenu()
+    {
+        m_kit->SoftKey(1);
+        HMENU popup = m_kit->OnUiThread([] { return MenuPopup(); });
+        RECT item {};
+        EXPECT_TRUE(GetMenuItemRect(nullptr, popup, 0, &item)) << "the Menu did not open";
+        return popup;
+    }
+    std::vector<std::string> MenuLines()
+    {
+        HMENU popup = OpenMenu();
+        auto lines = m_kit->OnUiThread([popup] { return TopLevelLines(popup); });
+        m_kit->Key(VK_ESCAPE);
+        return lines;
     }
 
     std::string RegistryFile() const { return m_folder.HostOf("config/registry.reg"); }
@@ -185,25 +168,32 @@ protected:
     CTestFolder m_folder;
     CRegistryOverride m_registry { m_folder.HostOf("config") };
     CEnvironmentOverride m_runtime { "KELBRA_RUNTIME_DIR", m_folder.HostOf("run") };
+    std::optional<CUiTestKit> m_kit;
 };
 
 TEST_F(ProgramTest, AFirstStartShowsHomeAndTheExitStoresEverySetting)
 {
     ASSERT_FALSE(HostExists(RegistryFile()));
-    int const code = Run([](CDriver& driver) {
-        EXPECT_EQ(driver.View(), kViewHome);
-        EXPECT_EQ(driver.LeftSoftKey(), "返回");
-        HWND home = MainFrame().HomeView().Handle();
-        EXPECT_TRUE(IsWindowVisible(home));
-        wchar_t name[64] = {};
-        GetClassName(home, name, 64);
-        EXPECT_EQ(std::wstring(name), L"HomeViewWnd");
-        // The log view shows the start banner.
-        auto const lines = MainFrame().LogView().Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].text, L"Kelbra v.3.1.6 (build 3162)");
-    });
-    EXPECT_EQ(code, 0);
+    Start();
+    EXPECT_EQ(View(), kViewHome);
+    EXPECT_EQ(LeftSoftKey(), "返回");
+    HWND home = m_kit->FindByClass(L"HomeViewWnd");
+    ASSERT_TRUE(home) << "the home view is shown";
+    EXPECT_EQ(m_kit->OnUiThread([] { return MainFrame().HomeView().Handle(); }), home);
+    // The log view holds the start banner.
+    auto const lines = m_kit->OnUiThread([] { return MainFrame().LogView().Lines(); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].text, L"Kelbra v.3.1.6 (build 3162)");
+
+    // Menu › 退出, tapped as the user taps it.
+    HMENU popup = OpenMenu();
+    int const last = GetMenuItemCount(popup) - 1;
+    EXPECT_EQ(GetMenuItemID(popup, last), Command::Exit);
+    RECT exit {};
+    ASSERT_TRUE(GetMenuItemRect(nullptr, popup, static_cast<UINT>(last), &exit));
+    m_kit->TapScreen(POINT { (exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2 });
+    EXPECT_EQ(Finish(), 0);
+
     struct {
         const wchar_t* section;
         DWORD values;
@@ -229,121 +219,132 @@ TEST_F(ProgramTest, AFirstStartShowsHomeAndTheExitStoresEverySetting)
 TEST_F(ProgramTest, TheStoredViewIsShownAndTabsAndKeysSwitchViews)
 {
     CSettings::WriteDword(L"General", L"dwSelectedTab", 4);
-    ResetRegistryCacheForTesting();
-    Run([](CDriver& driver) {
-        EXPECT_EQ(driver.View(), kViewLog);
-        EXPECT_EQ(driver.LeftSoftKey(), "返回");
-        EXPECT_TRUE(IsWindowVisible(MainFrame().LogView().Handle()));
+    Start();
+    EXPECT_EQ(View(), kViewLog);
+    EXPECT_EQ(LeftSoftKey(), "返回");
+    EXPECT_TRUE(m_kit->FindByClass(L"LogViewWnd"));
 
-        // Each tab shows its view; the left soft key says "向上" on the panes.
-        for (int tab : { 0, 1, 2, 3, 5, 4 }) {
-            driver.Tap(driver.TabCentre(tab));
-            EXPECT_EQ(driver.View(), tab);
-            EXPECT_EQ(driver.LeftSoftKey(), tab == 1 || tab == 2 ? "向上" : "返回") << tab;
-            // The current view lies on top of the others.
-            HWND const view = MainFrame().ViewWindow(tab);
-            EXPECT_EQ(GetWindow(MainFrame().Handle(), GW_CHILD), view) << tab;
-        }
+    // Each tab shows its view, on top of the others; the left soft key says
+    // "向上" on the panes and "返回" elsewhere.
+    for (int tab : { 0, 1, 2, 3, 5, 4 }) {
+        TapTab(tab);
+        EXPECT_EQ(View(), tab);
+        EXPECT_EQ(LeftSoftKey(), tab == 1 || tab == 2 ? "向上" : "返回") << tab;
+        HWND const view = m_kit->OnUiThread([tab] { return MainFrame().ViewWindow(tab); });
+        EXPECT_EQ(GetWindow(Frame(), GW_CHILD), view) << tab;
+    }
 
-        // Right and Left walk the views and wrap at both ends.
-        driver.Send(Command::FirstView + kViewOptions);
-        driver.Key(VK_RIGHT);
-        EXPECT_EQ(driver.View(), kViewHome);
-        driver.Key(VK_LEFT);
-        EXPECT_EQ(driver.View(), kViewOptions);
-        for (int expected : { 4, 3, 2, 1, 0 }) {
-            driver.Key(VK_LEFT);
-            EXPECT_EQ(driver.View(), expected);
-        }
-        driver.Key(VK_RIGHT);
-        EXPECT_EQ(driver.View(), kViewPane1);
-        EXPECT_EQ(driver.LeftSoftKey(), "向上");
-        // The left soft key on a pane at its root acts like Left.
-        InjectSoftKey(0);
-        driver.Idle();
-        EXPECT_EQ(driver.View(), kViewHome);
+    // Right and Left walk the views and wrap at both ends.
+    Send(Command::FirstView + kViewOptions);
+    m_kit->Key(VK_RIGHT);
+    EXPECT_EQ(View(), kViewHome);
+    m_kit->Key(VK_LEFT);
+    EXPECT_EQ(View(), kViewOptions);
+    for (int expected : { 4, 3, 2, 1, 0 }) {
+        m_kit->Key(VK_LEFT);
+        EXPECT_EQ(View(), expected);
+    }
+    m_kit->Key(VK_RIGHT);
+    EXPECT_EQ(View(), kViewPane1);
+    EXPECT_EQ(LeftSoftKey(), "向上");
+    // The left soft key on a pane at its root acts like Left.
+    m_kit->SoftKey(0);
+    EXPECT_EQ(View(), kViewHome);
 
-        // A tap exactly on the border of tabs 0 and 1 belongs to tab 0; taps
-        // left of the first tab, right of the last and above the strip to none.
-        SIZE const size = driver.FrameSize();
-        int const middle = (CViewTabs::StripTop(size.cy) + CViewTabs::StripBottom(size.cy)) / 2;
-        driver.Send(Command::FirstView + kViewLog);
-        driver.Tap(driver.FramePoint(CViewTabs::TabLeft(1, size.cx), middle));
-        EXPECT_EQ(driver.View(), kViewHome);
-        driver.Send(Command::FirstView + kViewLog);
-        for (POINT miss : { POINT { 1, middle }, POINT { CViewTabs::TabLeft(6, size.cx) + 1, middle },
-                            POINT { size.cx / 2, CViewTabs::StripTop(size.cy) } }) {
-            driver.Tap(driver.FramePoint(miss.x, miss.y));
-            EXPECT_EQ(driver.View(), kViewLog) << miss.x << "," << miss.y;
-        }
-    });
+    // A tap exactly on the border of tabs 0 and 1 belongs to tab 0; taps left
+    // of the first tab, right of the last and above the strip to none.
+    SIZE const size = FrameSize();
+    int const middle = (CViewTabs::StripTop(size.cy) + CViewTabs::StripBottom(size.cy)) / 2;
+    Send(Command::FirstView + kViewLog);
+    m_kit->Tap(Frame(), POINT { CViewTabs::TabLeft(1, size.cx), middle });
+    EXPECT_EQ(View(), kViewHome);
+    Send(Command::FirstView + kViewLog);
+    for (POINT miss : { POINT { 1, middle }, POINT { CViewTabs::TabLeft(6, size.cx) + 1, middle },
+                        POINT { size.cx / 2, CViewTabs::StripTop(size.cy) } }) {
+        m_kit->Tap(Frame(), miss);
+        EXPECT_EQ(View(), kViewLog) << miss.x << "," << miss.y;
+    }
+    Exit();
     // The view shown at the exit is stored.
     EXPECT_EQ(CSettings::ReadDword(L"General", L"dwSelectedTab", -1), kViewLog);
 }
 
 TEST_F(ProgramTest, EachViewWithItsTabOpeningIntoThePanel)
 {
-    Run([](CDriver& driver) {
-        SIZE const size = driver.FrameSize();
-        int const strip = CViewTabs::StripTop(size.cy);
-        for (int view = 0; view < CViewTabs::kViewCount; ++view) {
-            driver.Send(Command::FirstView + view);
-            driver.Screenshot("kelbra-view-" + std::to_string(view) + ".png");
-            // Just inside the left border of each tab, in the strip: white for
-            // the selected tab, the face colour for the others.
-            for (int tab = 0; tab < CViewTabs::kViewCount; ++tab) {
-                POINT const inside = driver.FramePoint(CViewTabs::TabLeft(tab, size.cx) + 6, strip + 12);
-                COLORREF const colour = ScreenPixel(inside.x, inside.y);
-                if (tab == view)
-                    EXPECT_EQ(colour, RGB(255, 255, 255)) << view;
-                else
-                    EXPECT_EQ(colour, GetSysColor(COLOR_BTNFACE)) << view << " " << tab;
-            }
+    Start();
+    SIZE const size = FrameSize();
+    int const strip = CViewTabs::StripTop(size.cy);
+    for (int view = 0; view < CViewTabs::kViewCount; ++view) {
+        Send(Command::FirstView + view);
+        CUiTestKit::Screenshot("kelbra-view-" + std::to_string(view));
+        // Just inside the left border of each tab, in the strip: white for the
+        // selected tab, the face colour for the others.
+        for (int tab = 0; tab < CViewTabs::kViewCount; ++tab) {
+            POINT inside { CViewTabs::TabLeft(tab, size.cx) + 6, strip + 12 };
+            ClientToScreen(Frame(), &inside);
+            COLORREF const colour = ScreenPixel(inside.x, inside.y);
+            if (tab == view)
+                EXPECT_EQ(colour, RGB(255, 255, 255)) << view;
+            else
+                EXPECT_EQ(colour, GetSysColor(COLOR_BTNFACE)) << view << " " << tab;
         }
-    });
+    }
+    Exit();
 }
 
 TEST_F(ProgramTest, TheMenuHoldsWhatTheCurrentViewOffers)
 {
-    Run([](CDriver& driver) {
-        driver.Send(Command::FirstView + kViewLog);
-        EXPECT_EQ(driver.MenuLines(),
-                  (std::vector<std::string> { "[视图]", "[密码]", "帮助", "关于 Kelbra", "-", "退出" }));
-        driver.Send(Command::FirstView + kViewPane2);
-        EXPECT_EQ(driver.MenuLines(), (std::vector<std::string> { "文件夹快捷方式...", "排序...", "[编辑]", "[视图]", "[密码]",
-                                                                  "帮助", "关于 Kelbra", "-", "退出" }));
-        // Choosing a list style in the Menu sets the pane's style.
-        driver.Send(Command::FirstListStyle + 1);
-        EXPECT_EQ(MainFrame().Pane(2).ListStyle(), 1);
-    });
+    Start();
+    Send(Command::FirstView + kViewLog);
+    EXPECT_EQ(MenuLines(), (std::vector<std::string> { "[视图]", "[密码]", "帮助", "关于 Kelbra", "-", "退出" }));
+    Send(Command::FirstView + kViewPane2);
+    EXPECT_EQ(MenuLines(), (std::vector<std::string> { "文件夹快捷方式...", "排序...", "[编辑]", "[视图]", "[密码]", "帮助",
+                                                        "关于 Kelbra", "-", "退出" }));
+    // A list style chosen in the Menu's 视图 submenu becomes the pane's.
+    auto tapItem = [&](HMENU menu, int index) {
+        RECT item {};
+        ASSERT_TRUE(GetMenuItemRect(nullptr, menu, static_cast<UINT>(index), &item)) << index;
+        m_kit->TapScreen(POINT { (item.left + item.right) / 2, (item.top + item.bottom) / 2 });
+    };
+    HMENU popup = OpenMenu();
+    HMENU views = GetSubMenu(popup, 3);
+    ASSERT_TRUE(views);
+    tapItem(popup, 3);
+    // The six views, a separator, then 大图标 and 小图标.
+    EXPECT_EQ(GetMenuItemID(views, 8), Command::FirstListStyle + 1);
+    tapItem(views, 8);
+    EXPECT_EQ(m_kit->OnUiThread([] { return MainFrame().Pane(2).ListStyle(); }), 1);
+    Exit();
     EXPECT_EQ(CSettings::ReadDword(L"Folder", L"dw2Style", -1), 1);
 }
 
 TEST_F(ProgramTest, ASecondStartHandsItsPathToTheRunningProgram)
 {
     std::string const archive = m_folder.HostOf("data/中文 archive.zip");
-    Run([&](CDriver& driver) {
-        EXPECT_EQ(driver.View(), kViewHome);
-        std::string const program = std::string(KELBRA_BIN_DIR) + "/kelbra";
-        char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>(archive.c_str()), nullptr };
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-        int status = -1;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        driver.Idle();
-        EXPECT_EQ(driver.View(), kViewPane1);
-        EXPECT_EQ(Utf8(MainFrame().Pane(1).PathText().Ptr()), Utf8(HostPathToDevicePath(archive)));
-        EXPECT_EQ(driver.LeftSoftKey(), "向上");
-    });
+    Start();
+    EXPECT_EQ(View(), kViewHome);
+    std::string const program = std::string(KELBRA_BIN_DIR) + "/kelbra";
+    char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>(archive.c_str()), nullptr };
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    m_kit->WaitIdle();
+    EXPECT_EQ(View(), kViewPane1);
+    EXPECT_EQ(Utf8(m_kit->OnUiThread([] { return std::wstring(MainFrame().Pane(1).PathText().Ptr()); })),
+              Utf8(HostPathToDevicePath(archive)));
+    EXPECT_EQ(LeftSoftKey(), "向上");
+    Exit();
 }
 
 TEST_F(ProgramTest, APathOnTheCommandLineOpensInPaneOne)
 {
-    Run([](CDriver& driver) {
-        EXPECT_EQ(driver.View(), kViewPane1);
-        EXPECT_EQ(Utf8(MainFrame().Pane(1).PathText().Ptr()), "\\tmp\\x\\");
-    }, L"\"\\tmp\\x\\\"");
+    Start(L"\"\\tmp\\x\\\"");
+    EXPECT_EQ(View(), kViewPane1);
+    EXPECT_EQ(Utf8(m_kit->OnUiThread([] { return std::wstring(MainFrame().Pane(1).PathText().Ptr()); })), "\\tmp\\x\\");
+    Exit();
+    EXPECT_EQ(CSettings::ReadString(L"Folder", L"str1Path", L""), L"\\tmp\\x\\");
 }
 
 TEST_F(ProgramTest, ADamagedSettingsFileGivesDefaultsAndIsKeptAsACopy)
@@ -351,51 +352,52 @@ TEST_F(ProgramTest, ADamagedSettingsFileGivesDefaultsAndIsKeptAsACopy)
     std::string const damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vornhal\n\"x\"=dw";
     mkdir(m_folder.HostOf("config").c_str(), 0700);
     WriteHostFile(RegistryFile(), damaged);
-    Run([](CDriver& driver) {
-        EXPECT_EQ(driver.View(), kViewHome);
-        EXPECT_EQ(Settings().General.dwFontSize, 11);
-        driver.Send(Command::FirstView + kViewOptions);
-    });
+    Start();
+    EXPECT_EQ(View(), kViewHome);
+    EXPECT_EQ(m_kit->OnUiThread([] { return Settings().General.dwFontSize; }), 11);
+    Send(Command::FirstView + kViewOptions);
+    Exit();
     EXPECT_EQ(ReadHostFile(RegistryFile() + ".damaged"), damaged);
     EXPECT_EQ(CSettings::ReadDword(L"General", L"dwSelectedTab", -1), kViewOptions);
 }
 
 TEST_F(ProgramTest, TheLogServesEveryThreadByItsRules)
 {
-    Run([&](CDriver& driver) {
-        CSettings& settings = Settings();
-        settings.Log.bShowTimeStamp = 0;
-        settings.Log.DebugLog = 1;
-        settings.Log.dwMaxSize = 0;
-        CLogView& view = MainFrame().LogView();
-        // This is not the interface thread: the log takes messages from any.
-        MainFrame().Log(3, L"debug detail");
-        MainFrame().Log(2, L"an error");
-        settings.Log.bShow = 0;
-        MainFrame().Log(2, L"an unseen error");
-        MainFrame().LogString(1, 50060);
-        auto lines = view.Lines();
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[1].text, L"an error");
-        EXPECT_EQ(lines[2].text, L"解压完成");
-        std::string const file = ReadHostFile(m_folder.HostOf("config/Kelbra.log"));
-        EXPECT_NE(file.find(std::string("a\0n\0 \0u\0n\0s\0e\0e\0n\0", 18)), std::string::npos);
-        EXPECT_EQ(file.find(std::string("d\0e\0b\0u\0g\0", 10)), std::string::npos);
+    Start();
+    CSettings& settings = Settings();
+    settings.Log.bShowTimeStamp = 0;
+    settings.Log.DebugLog = 1;
+    settings.Log.dwMaxSize = 0;
+    // This is not the interface thread: the log takes messages from any.
+    CMainFrame& frame = *m_kit->OnUiThread([] { return &MainFrame(); });
+    CLogView& view = frame.LogView();
+    frame.Log(3, L"debug detail");
+    frame.Log(2, L"an error");
+    settings.Log.bShow = 0;
+    frame.Log(2, L"an unseen error");
+    frame.LogString(1, 50060);
+    auto lines = view.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].text, L"an error");
+    EXPECT_EQ(lines[2].text, L"解压完成");
+    std::string const file = ReadHostFile(m_folder.HostOf("config/Kelbra.log"));
+    EXPECT_NE(file.find(std::string("a\0n\0 \0u\0n\0s\0e\0e\0n\0", 18)), std::string::npos);
+    EXPECT_EQ(file.find(std::string("d\0e\0b\0u\0g\0", 10)), std::string::npos);
 
-        // The view shows the newest rows; Up, sent on by the frame, scrolls back.
-        settings.Log.bShow = 1;
-        for (int i = 0; i < 1100; ++i)
-            MainFrame().Log(1, L"line %d", i);
-        // 3 + 1100 lines, of which the oldest 64 went twice on reaching the limit.
-        EXPECT_EQ(view.Lines().size(), 975u);
-        EXPECT_EQ(view.Lines().back().text, L"line 1099");
-        driver.Send(Command::FirstView + kViewLog);
-        int const bottom = view.FirstVisibleRow();
-        EXPECT_EQ(bottom, view.TotalRows());
-        driver.Key(VK_UP);
-        EXPECT_EQ(view.FirstVisibleRow(), bottom - 1);
-        driver.Screenshot("kelbra-log-view.png");
-    });
+    // The view shows the newest rows; Up, sent on by the frame, scrolls back.
+    settings.Log.bShow = 1;
+    for (int i = 0; i < 1100; ++i)
+        frame.Log(1, L"line %d", i);
+    // 3 + 1100 lines, of which the oldest 64 went twice on reaching the limit.
+    EXPECT_EQ(view.Lines().size(), 975u);
+    EXPECT_EQ(view.Lines().back().text, L"line 1099");
+    Send(Command::FirstView + kViewLog);
+    int const bottom = view.FirstVisibleRow();
+    EXPECT_EQ(bottom, view.TotalRows());
+    m_kit->Key(VK_UP);
+    EXPECT_EQ(view.FirstVisibleRow(), bottom - 1);
+    CUiTestKit::Screenshot("kelbra-log-view");
+    Exit();
 }
 
 TEST_F(ProgramTest, TapAndHoldOnTheHomeViewsStripShowsPaneOneAndHelpOpensTheHelpPage)
@@ -405,22 +407,54 @@ TEST_F(ProgramTest, TapAndHoldOnTheHomeViewsStripShowsPaneOneAndHelpOpensTheHelp
     WriteHostFile(tool, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n");
     chmod(tool.c_str(), 0700);
     SetShellToolForTesting(ShellTool::Open, tool);
-    Run([&](CDriver& driver) {
-        EXPECT_EQ(driver.View(), kViewHome);
-        POINT const strip = driver.TabCentre(3);
-        InjectHold(strip.x, strip.y);
-        driver.Idle();
-        // Nothing is selected in pane 1, so no menu opens, but pane 1 is shown.
-        EXPECT_EQ(driver.View(), kViewPane1);
-        driver.Send(Command::Help);
-        for (int i = 0; i < 5000 && !HostExists(record); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    Start();
+    EXPECT_EQ(View(), kViewHome);
+    m_kit->LongPress(Frame(), TabCentre(3));
+    // Nothing is selected in pane 1, so no menu opens, but pane 1 is shown.
+    EXPECT_EQ(View(), kViewPane1);
+    Send(Command::Help);
+    Exit();
     SetShellToolForTesting(ShellTool::Open, "");
     ASSERT_TRUE(HostExists(record));
     std::string const opened = ReadHostFile(record);
     EXPECT_EQ(opened, std::string(KELBRA_BIN_DIR) + "/help/KelbraMobile.htm");
     EXPECT_NE(ReadHostFile(opened).find("Kelbra Mobile 帮助"), std::string::npos);
+}
+
+TEST_F(ProgramTest, TheLogSettingsDialogChangesTheSettingsAtOnce)
+{
+    Start();
+    Send(Command::FirstView + kViewOptions);
+    m_kit->OnUiThread([] { PostMessage(MainWindowHandle(), WM_COMMAND, Command::LogSettings, 0); });
+    m_kit->WaitIdle();
+    HWND show = m_kit->FindById(1068);
+    HWND debug = m_kit->FindById(1066);
+    ASSERT_TRUE(show);
+    ASSERT_TRUE(debug);
+    EXPECT_EQ(Utf8(CUiTestKit::Text(m_kit->Foreground())), "日志设定");
+    struct {
+        int id;
+        const char* text;
+        UINT check;
+    } const boxes[] = { { 1068, "显示", BST_CHECKED }, { 1066, "调试", BST_UNCHECKED },
+                        { 1067, "记录到文件", BST_UNCHECKED }, { 1069, "时间戳", BST_CHECKED } };
+    for (auto const& box : boxes) {
+        HWND control = m_kit->FindById(box.id);
+        ASSERT_TRUE(control) << box.id;
+        EXPECT_EQ(Utf8(CUiTestKit::Text(control)), box.text);
+        EXPECT_EQ(CUiTestKit::Check(control), box.check) << box.text;
+    }
+    CUiTestKit::Screenshot("kelbra-log-settings");
+    m_kit->Tap(debug);
+    m_kit->Tap(show);
+    EXPECT_EQ(Settings().Log.Debug, 1) << "changed at once, before the dialog ends";
+    EXPECT_EQ(Settings().Log.bShow, 0);
+    m_kit->TapTitleOk();
+    EXPECT_FALSE(m_kit->FindById(1068)) << "the dialog ended";
+    EXPECT_EQ(View(), kViewOptions);
+    Exit();
+    EXPECT_EQ(CSettings::ReadDword(L"Log", L"Debug", -1), 1);
+    EXPECT_EQ(CSettings::ReadDword(L"Log", L"bShow", -1), 0);
 }
 
 namespace {
@@ -446,7 +480,9 @@ TEST_F(ProgramTest, ExitingDuringAnOperationCancelsItAndEndsWithCodeTwo)
     if (ChildRole() == "exit-during-operation") {
         std::string const marker = std::getenv("KELBRA_TEST_MARKER");
         CRunningOperation operation(marker);
-        Run([&](CDriver&) { MainFrame().SetRunningOperation(&operation); });
+        Start();
+        m_kit->OnUiThread([&] { MainFrame().SetRunningOperation(&operation); });
+        Exit();
         ADD_FAILURE() << "the process should have ended";
         return;
     }

@@ -1,0 +1,9 @@
+// The program's dialog templates, one file each, registered together by
+// RegisterProgramResources.
+#pragma once
+
+#include "platform/gui/DialogTemplate.h"
+
+constexpr UINT kLogSettingsDialogId = 147;
+
+extern const CDialogTemplate kLogSettingsTemplate;
