@@ -12,17 +12,6 @@
 
 namespace {
 
-// Scroll codes of WM_VSCROLL.
-// FIXME: take SB_* from the window system once it declares its scroll bars.
-constexpr int kLineUp = 0;
-constexpr int kLineDown = 1;
-constexpr int kPageUp = 2;
-constexpr int kPageDown = 3;
-constexpr int kThumbPosition = 4;
-constexpr int kThumbTrack = 5;
-constexpr int kTop = 6;
-constexpr int kBottom = 7;
-
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -147,10 +136,17 @@ int CLogView::PageRows() const
 
 void CLogView::SetScrollBar(int page)
 {
-    // FIXME: set the window's vertical scroll bar (range 0 to page + total − 1,
-    // page size `page`, position m_firstVisibleRow) once the window system has
-    // scroll bars; until then the keys and WM_VSCROLL scroll the view.
-    (void)page;
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    {
+        std::lock_guard lock(m_lock);
+        info.nMin = 0;
+        info.nMax = page + m_totalRows - 1;
+        info.nPos = m_firstVisibleRow;
+    }
+    info.nPage = static_cast<UINT>(std::max(page, 0));
+    SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
 }
 
 bool CLogView::OnPaint(WPARAM, LPARAM)
@@ -246,14 +242,14 @@ bool CLogView::OnVScroll(int code, int position, HWND)
         std::lock_guard lock(m_lock);
         int row = m_firstVisibleRow;
         switch (code) {
-        case kLineUp: row -= 1; break;
-        case kLineDown: row += 1; break;
-        case kPageUp: row -= page - 1; break;
-        case kPageDown: row += page - 1; break;
-        case kTop: row = 0; break;
-        case kBottom: row = m_totalRows - 1; break;
-        case kThumbPosition:
-        case kThumbTrack: row = position; break;
+        case SB_LINEUP: row -= 1; break;
+        case SB_LINEDOWN: row += 1; break;
+        case SB_PAGEUP: row -= page - 1; break;
+        case SB_PAGEDOWN: row += page - 1; break;
+        case SB_TOP: row = 0; break;
+        case SB_BOTTOM: row = m_totalRows - 1; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: row = position; break;
         default: return false;
         }
         m_firstVisibleRow = std::clamp(row, 0, m_totalRows);
@@ -266,8 +262,8 @@ bool CLogView::OnVScroll(int code, int position, HWND)
 bool CLogView::OnKeyDown(UINT virtualKey, LPARAM)
 {
     if (virtualKey == VK_UP)
-        return OnVScroll(kLineUp, 0, nullptr);
+        return OnVScroll(SB_LINEUP, 0, nullptr);
     if (virtualKey == VK_DOWN)
-        return OnVScroll(kLineDown, 0, nullptr);
+        return OnVScroll(SB_LINEDOWN, 0, nullptr);
     return false;
 }

@@ -62,7 +62,7 @@ void CMainFrame::CreateViews(HINSTANCE instance)
     m_homeView.Create(0, L"HomeViewWnd", L"", style, 0, 0, 0, 0, m_hWnd, nullptr, instance);
     // FIXME: the home view's groups and rows arrive with the grouped command list.
 
-    if (m_logView.Create(0, CLogView::kClassName, L"", style, 0, 0, 0, 0, m_hWnd, nullptr, instance)) {
+    if (m_logView.Create(0, CLogView::kClassName, L"", style | WS_VSCROLL, 0, 0, 0, 0, m_hWnd, nullptr, instance)) {
         m_logView.Initialise();
         LogService().SetView(&m_logView);
     }

@@ -77,7 +77,7 @@ protected:
         CGuiTest::SetUp();
         ResetSettingsForTesting();
         CTheme::Instance().BuildFonts();
-        ASSERT_TRUE(m_view.Create(0, CLogView::kClassName, L"", WS_VISIBLE, 0, 100, 240, 200, nullptr, nullptr,
+        ASSERT_TRUE(m_view.Create(0, CLogView::kClassName, L"", WS_VISIBLE | WS_VSCROLL, 0, 100, 240, 200, nullptr, nullptr,
                                   nullptr));
         LogService().SetView(&m_view);
     }
@@ -235,6 +235,12 @@ TEST_F(LogTest, RowsArePaintedFromTheBottomInTheirLevelsColours)
     int const rows = m_view.TotalRows();
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(m_view.FirstVisibleRow(), rows) << "the view follows the newest line";
+    // The scroll bar: a page of rows over the rows and one page more.
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0 };
+    ASSERT_TRUE(GetScrollInfo(m_view.Handle(), SB_VERT, &info));
+    EXPECT_GT(info.nPage, 0u);
+    EXPECT_EQ(info.nMax, static_cast<int>(info.nPage) + rows - 1);
+    EXPECT_EQ(info.nPos, rows);
     POINT origin { 0, 0 };
     ClientToScreen(m_view.Handle(), &origin);
     // Count the pixels of the two rows above the bottom that lean towards a
@@ -257,11 +263,14 @@ TEST_F(LogTest, RowsArePaintedFromTheBottomInTheirLevelsColours)
     EXPECT_TRUE(SaveScreenshot(ScreenshotPath("kelbra-log-rows.png")));
 
     // Scrolling back moves the newest row below the bottom.
-    SendMessage(m_view.Handle(), WM_VSCROLL, 0 /* line up */, 0);
+    SendMessage(m_view.Handle(), WM_VSCROLL, SB_LINEUP, 0);
     Pump();
     EXPECT_EQ(m_view.FirstVisibleRow(), rows - 1);
-    SendMessage(m_view.Handle(), WM_VSCROLL, 6 /* top */, 0);
+    EXPECT_EQ(GetScrollPos(m_view.Handle(), SB_VERT), rows - 1);
+    SendMessage(m_view.Handle(), WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(m_view.FirstVisibleRow(), 0);
-    SendMessage(m_view.Handle(), WM_VSCROLL, 7 /* bottom */, 0);
+    SendMessage(m_view.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
     EXPECT_EQ(m_view.FirstVisibleRow(), rows - 1);
+    SendMessage(m_view.Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 500), 0);
+    EXPECT_EQ(m_view.FirstVisibleRow(), rows) << "limited to the last row";
 }

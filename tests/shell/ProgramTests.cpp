@@ -347,6 +347,17 @@ TEST_F(ProgramTest, APathOnTheCommandLineOpensInPaneOne)
     EXPECT_EQ(CSettings::ReadString(L"Folder", L"str1Path", L""), L"\\tmp\\x\\");
 }
 
+TEST_F(ProgramTest, ClosingTheDesktopWindowWithTheMenuOpenSavesAndEnds)
+{
+    Start();
+    Send(Command::FirstView + kViewPasswords);
+    OpenMenu();
+    // What closing the desktop window does: the main window gets WM_CLOSE.
+    m_kit->OnUiThread([] { PostMessage(MainWindowHandle(), WM_CLOSE, 0, 0); });
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(CSettings::ReadDword(L"General", L"dwSelectedTab", -1), kViewPasswords);
+}
+
 TEST_F(ProgramTest, ADamagedSettingsFileGivesDefaultsAndIsKeptAsACopy)
 {
     std::string const damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vornhal\n\"x\"=dw";
@@ -397,6 +408,11 @@ TEST_F(ProgramTest, TheLogServesEveryThreadByItsRules)
     m_kit->Key(VK_UP);
     EXPECT_EQ(view.FirstVisibleRow(), bottom - 1);
     CUiTestKit::Screenshot("kelbra-log-view");
+    // The scroll bar's arrow at the top scrolls back one row more.
+    RECT area {};
+    GetWindowRect(view.Handle(), &area);
+    m_kit->TapScreen(POINT { area.right - 6, area.top + 6 });
+    EXPECT_EQ(view.FirstVisibleRow(), bottom - 2);
     Exit();
 }
 
