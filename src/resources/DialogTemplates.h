@@ -4,6 +4,8 @@
 
 #include "platform/gui/DialogTemplate.h"
 
+constexpr UINT kProgressDialogId = 140;
 constexpr UINT kLogSettingsDialogId = 147;
 
+extern const CDialogTemplate kProgressTemplate;
 extern const CDialogTemplate kLogSettingsTemplate;

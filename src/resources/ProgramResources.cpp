@@ -29,6 +29,6 @@ void RegisterProgramResources()
     RegisterAcceleratorTable(kAcceleratorTableId, kAccelerators);
     RegisterProgramImages();
     RegisterMenuBars();
-    static const CDialogTemplate templates[] = { kLogSettingsTemplate };
+    static const CDialogTemplate templates[] = { kProgressTemplate, kLogSettingsTemplate };
     RegisterDialogTemplates(templates);
 }
