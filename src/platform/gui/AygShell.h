@@ -156,6 +156,16 @@ struct SHRGINFO {
     DWORD dwFlags;
 };
 
+// The notification of a recognised gesture (WM_NOTIFY with code
+// GN_CONTEXTMENU): where it happened, in the client coordinates of the window
+// that saw it, and which item of that window it concerns (controls that have
+// items say which; 0 otherwise).
+struct NMRGINFO {
+    NMHDR hdr;
+    POINT ptAction;
+    DWORD dwItemSpec;
+};
+
 // Called on a pointer-down: answers GN_CONTEXTMENU when the press turns out to
 // be a tap-and-hold (the stylus stays down and still for the hold time, or the
 // display reported a hold, such as a right click), else 0 as soon as the

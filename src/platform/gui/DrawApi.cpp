@@ -63,7 +63,8 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
     if (IsRectEmptyValue(r) || brushObject->IsNull())
         return 1;
     CRegion frame = CRegion(r).Subtracted(RECT { r.left + 1, r.top + 1, r.right - 1, r.bottom - 1 });
-    CRasterizer(target.Surface(), target.Clip()).FillRegion(frame, PixelFromColor(brushObject->Color()));
+    COLORREF color = brushObject->UsesContextColor() ? target.Context().GetState().m_dcBrushColor : brushObject->Color();
+    CRasterizer(target.Surface(), target.Clip()).FillRegion(frame, PixelFromColor(color));
     return 1;
 }
 

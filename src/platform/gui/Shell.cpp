@@ -73,11 +73,7 @@ DWORD SHRecognizeGesture(SHRGINFO* info)
     if (info->dwFlags & SHRG_RETURNCMD)
         return GN_CONTEXTMENU;
     // Otherwise the window (or its parent) hears of it as a notification.
-    struct NMRGINFO {
-        NMHDR hdr;
-        POINT ptAction;
-        DWORD dwItemSpec;
-    } notice {};
+    NMRGINFO notice {};
     HWND target = (info->dwFlags & SHRG_NOTIFYPARENT) ? GetParent(info->hwndClient) : info->hwndClient;
     notice.hdr = NMHDR { info->hwndClient, static_cast<UINT_PTR>(GetDlgCtrlID(info->hwndClient)), GN_CONTEXTMENU };
     notice.ptAction = info->ptDown;

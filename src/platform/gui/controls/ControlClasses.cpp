@@ -9,8 +9,10 @@
 #include "platform/gui/controls/ComboBox.h"
 #include "platform/gui/controls/Edit.h"
 #include "platform/gui/controls/ListBox.h"
+#include "platform/gui/controls/ListViewControl.h"
 #include "platform/gui/controls/ProgressBar.h"
 #include "platform/gui/controls/Static.h"
+#include "platform/gui/controls/TreeViewControl.h"
 
 #include <mutex>
 
@@ -42,6 +44,8 @@ void RegisterStandardControlClasses()
         RegisterSystemClass(WC_LISTBOX, ObjectWindowProc<CListBox>);
         RegisterSystemClass(CListBox::kDropDownClassName, ObjectWindowProc<CListBox>);
         RegisterSystemClass(WC_COMBOBOX, ObjectWindowProc<CComboBox>);
+        CListViewControl::RegisterWindowClass();
+        CTreeViewControl::RegisterWindowClass();
         SHInitExtraControls();
     });
 }

@@ -6,6 +6,7 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Resources.h"
 #include "platform/gui/SystemTheme.h"
+#include "platform/gui/demo/ListGallery.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ enum : UINT {
     kMenuText = 9102,
     kPasswordText = 9103,
     kFolderText = 9104,
+    kListsText = 9105,
 };
 
 const CStringResource kStrings[] = {
@@ -44,11 +46,13 @@ const CStringResource kStrings[] = {
     { kMenuText, L"菜单" },
     { kPasswordText, L"密码" },
     { kFolderText, L"文件夹" },
+    { kListsText, L"列表和树" },
 };
 
 const CMenuBarItem kMenuItems[] = {
     { CControlGallery::kMask, kPasswordText },
     { CControlGallery::kFolder, kFolderText },
+    { CControlGallery::kLists, kListsText },
 };
 
 const CMenuBarResource kMenuBars[] = {
@@ -155,6 +159,11 @@ bool CControlGallery::OnCommand(int id, WORD code, HWND from)
     case kMask:
         SetMask(fromMenu ? !m_masked : IsDlgButtonChecked(m_dialog, kMask) == BST_CHECKED);
         return true;
+    case kLists: {
+        CListGallery page;
+        page.Run(m_dialog);
+        return true;
+    }
     case kFolder:
         if (fromMenu)
             SendMessage(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(m_dialog, kFolder)), TRUE);

@@ -8,7 +8,8 @@
 // edit with a scroll bar, a progress bar and a link-like label that answers
 // taps. Each list entry carries its index times ten as item data. Its menu
 // bar comes from a menu-bar resource: "取消" on the left, "菜单" on the right
-// with "密码" (mask on and off) and "文件夹" (to the folder field). The Back
+// with "密码" (mask on and off), "文件夹" (to the folder field) and "列表和树"
+// (the page of the list and tree views, CListGallery). The Back
 // key deletes in a text field and cancels elsewhere, as on the device.
 #pragma once
 
@@ -42,6 +43,8 @@ public:
         kFolderLabel = 1113,
         kFolder = 1114,
         kList = 1115,
+        // The menu's command that opens the page of the list and tree views.
+        kLists = 1116,
     };
     // The entries of the type list, the folder list and the list box.
     static const std::vector<std::wstring>& Types();

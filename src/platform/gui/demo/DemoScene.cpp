@@ -5,6 +5,7 @@
 #include "platform/gui/Utf8.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/demo/DemoApp.h"
+#include "platform/gui/demo/ListGallery.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +63,14 @@ bool ParseDemoScene(const std::string& name, DemoScene& scene)
         scene = DemoScene::GalleryMenu;
     else if (name == "gallery-live")
         scene = DemoScene::GalleryLive;
+    else if (name == "lists-icon")
+        scene = DemoScene::ListsIcon;
+    else if (name == "lists-smallicon")
+        scene = DemoScene::ListsSmallIcon;
+    else if (name == "lists-list")
+        scene = DemoScene::ListsList;
+    else if (name == "lists-report")
+        scene = DemoScene::ListsReport;
     else
         return false;
     return true;
@@ -81,6 +90,22 @@ bool CDemoScene::OpenGallery()
     if (!WaitFor([] { return ForegroundIs(L"#32770"); }))
         return Fail("the gallery did not open");
     return WaitForThreadIdle(m_uiThread, kSettleMs) || Fail("the gallery did not settle");
+}
+
+bool CDemoScene::OpenListPage()
+{
+    if (!OpenGallery())
+        return false;
+    HWND gallery = GetForegroundWindow();
+    PostMessage(gallery, WM_COMMAND, MAKEWPARAM(CControlGallery::kLists, 0), 0);
+    if (!WaitFor([gallery] { return GetForegroundWindow() != gallery && ForegroundIs(L"#32770"); }))
+        return Fail("the page of the list and tree views did not open");
+    int command = m_scene == DemoScene::ListsIcon      ? CListGallery::kLargeIcons
+                  : m_scene == DemoScene::ListsSmallIcon ? CListGallery::kSmallIcons
+                  : m_scene == DemoScene::ListsList      ? CListGallery::kListStyle
+                                                         : CListGallery::kDetails;
+    PostMessage(GetForegroundWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return WaitForThreadIdle(m_uiThread, kSettleMs) || Fail("the page did not settle");
 }
 
 bool CDemoScene::RunLiveGallery()
@@ -193,6 +218,13 @@ void CDemoScene::Run()
             return;
         }
         break;
+    case DemoScene::ListsIcon:
+    case DemoScene::ListsSmallIcon:
+    case DemoScene::ListsList:
+    case DemoScene::ListsReport:
+        if (!OpenListPage())
+            return;
+        break;
     }
     if (!WaitForThreadIdle(m_uiThread, kSettleMs)) {
         Fail("the scene did not settle");
@@ -206,6 +238,14 @@ void CDemoScene::Run()
         InjectKey(VK_ESCAPE);
     else if (m_scene == DemoScene::MessageBox)
         InjectKey(VK_RETURN);
+    bool listPage = m_scene == DemoScene::ListsIcon || m_scene == DemoScene::ListsSmallIcon
+                    || m_scene == DemoScene::ListsList || m_scene == DemoScene::ListsReport;
+    if (listPage) {
+        // The left soft key leaves the page, then the gallery.
+        InjectSoftKey(0);
+        WaitForThreadIdle(m_uiThread, kSettleMs);
+        InjectSoftKey(0);
+    }
     if (m_scene == DemoScene::Gallery || m_scene == DemoScene::GalleryDropDown || m_scene == DemoScene::GalleryMenu) {
         // Back closes an open list; the left soft key leaves the gallery.
         if (m_scene == DemoScene::GalleryDropDown)

@@ -16,7 +16,21 @@ class CDemoApp;
 // type list dropped; GalleryMenu: with its menu open; GalleryLive: the gallery
 // left to the user (or to a script driving the desktop window), its layout
 // and, when it ends, its fields written to the report file.
-enum class DemoScene { Main, Menu, MessageBox, Gallery, GalleryDropDown, GalleryMenu, GalleryLive };
+// ListsIcon ... ListsReport: the gallery's page of the list and tree views,
+// the list in each of its four view styles.
+enum class DemoScene {
+    Main,
+    Menu,
+    MessageBox,
+    Gallery,
+    GalleryDropDown,
+    GalleryMenu,
+    GalleryLive,
+    ListsIcon,
+    ListsSmallIcon,
+    ListsList,
+    ListsReport,
+};
 
 class CDemoScene {
 public:
@@ -37,6 +51,7 @@ private:
     void Run();
     bool Fail(const std::string& error);
     bool OpenGallery();
+    bool OpenListPage();
     bool RunLiveGallery();
 
     const CDemoApp& m_app;

@@ -16,9 +16,11 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: kelbra-gui-demo [--backend sdl|headless] [--screen WxH@DPI]\n"
-                 "                       [--scene main|menu|messagebox|gallery|gallery-dropdown|gallery-menu]\n"
+                 "                       [--scene main|menu|messagebox|gallery|gallery-dropdown|gallery-menu|\n"
+                 "                                lists-icon|lists-smallicon|lists-list|lists-report]\n"
                  "                       [--screenshot FILE] [--gallery-report FILE]\n%s"
-                 "  --scene NAME            open the menu, the message box or the control gallery before the\n"
+                 "  --scene NAME            open the menu, the message box, the control gallery or its page of\n"
+                 "                          list and tree views (the list in one of its four views) before the\n"
                  "                          screenshot\n"
                  "  --screenshot FILE       write the screen to a PNG file and end\n"
                  "  --gallery-report FILE   open the control gallery for the user (or a script), write where\n"

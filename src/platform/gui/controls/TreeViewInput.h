@@ -1,0 +1,44 @@
+// CTreeViewInput: what the stylus and the keys do to a tree view. A tap on a
+// button opens or closes the item, a tap on an item selects it, a second tap
+// on the selected item's label renames it, tap-and-hold asks the parent for a
+// context menu; Up and Down walk the visible items, Right opens an item or
+// goes to its first child, Left closes it or goes to its parent, Enter is
+// reported, F2 renames and typed letters find an item by its name.
+#pragma once
+
+#include "platform/gui/CommCtrl.h"
+#include "platform/gui/controls/TypeAhead.h"
+
+class CTreeViewControl;
+
+class CTreeViewInput {
+public:
+    explicit CTreeViewInput(CTreeViewControl& control)
+        : m_control(control)
+    {
+    }
+
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnScroll(UINT code);
+
+private:
+    void OnPointerDown(POINT point);
+    void OnPointerMove(POINT point, WPARAM keys);
+    void OnPointerUp(POINT point);
+    void OnKeyDown(UINT key, LPARAM lParam);
+    void OnCharacter(wchar_t character);
+    void EndPress();
+    // Opens or closes an item the user asked for, then shows as much of what
+    // opened as fits.
+    void ToggleByUser(HTREEITEM item);
+
+    CTreeViewControl& m_control;
+    struct Press {
+        bool m_active = false;
+        POINT m_at {};
+        HTREEITEM m_item = nullptr;
+        bool m_mayRename = false;
+    } m_press;
+    HTREEITEM m_renameItem = nullptr;
+    CTypeAhead m_search;
+};
