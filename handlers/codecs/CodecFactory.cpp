@@ -8,6 +8,7 @@
 #include "handlers/codecs/deflate/DeflateEncoder.h"
 #include "handlers/codecs/deflate64/Deflate64Coders.h"
 #include "handlers/codecs/lzma/LzmaCoder.h"
+#include "handlers/codecs/ppmd/PpmdCoders.h"
 #include "handlers/kit/ItemErrors.h"
 
 #include <new>
@@ -46,6 +47,8 @@ HRESULT CreateDecoder(EMethod method, CDecoderParams const& params, std::unique_
     case EMethod::Lzma:
     case EMethod::Lzma2:
         return CLzmaCoder::CreateDecoder(method, params, decoder);
+    case EMethod::Ppmd:
+        return CPpmdDecoderCoder::Create(params, decoder);
     }
     return kUnsupportedMethodResult;
 }
@@ -81,6 +84,13 @@ HRESULT CreateEncoder(EMethod method, CEncoderSettings const& settings, std::uni
     case EMethod::Lzma:
     case EMethod::Lzma2:
         return CLzmaCoder::CreateEncoder(method, settings, encoder);
+    case EMethod::Ppmd: {
+        // The model memory comes as the dictionary and the model order as the word size.
+        CPpmdProperties properties;
+        properties.memory = settings.dictionary.value_or(properties.memory);
+        properties.order = settings.wordSize.value_or(properties.order);
+        return CPpmdEncoderCoder::Create(properties, encoder);
+    }
     }
     return E_NOTIMPL;
 }

@@ -28,10 +28,12 @@ struct CDecoderParams {
 struct CEncoderSettings {
     UInt32 level { 5 }; // 1 (fastest) to 9 (smallest); 0 stores where the method can
     // LZMA and LZMA2: the dictionary size in bytes; BZip2: the block size in
-    // bytes (100000 to 900000). Without it the level decides.
+    // bytes (100000 to 900000); PPMd: the model memory. Without it the level
+    // decides (PPMd: 16 MiB).
     std::optional<UInt32> dictionary;
     // Deflate, Deflate64, LZMA, LZMA2: the match length at which the search
-    // stops ("fb", the word size). Without it the level decides.
+    // stops ("fb", the word size); PPMd: the model order. Without it the
+    // level decides (PPMd: 6).
     std::optional<UInt32> wordSize;
 };
 

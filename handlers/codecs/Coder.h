@@ -27,6 +27,7 @@ enum class EMethod : UInt8 {
     BZip2,
     Lzma,      // LZMA1 raw stream, 5 bytes of properties
     Lzma2,     // LZMA2 raw stream, 1 byte of properties
+    Ppmd,      // PPMd variant H as 7z codes it, 5 bytes of properties (order, memory)
 };
 
 // Whether more input follows what a step is given.
