@@ -13,6 +13,10 @@ constexpr HRESULT kCrcErrorResult = HRESULT_FROM_WIN32(23);
 // The item uses a method or feature this handler cannot decode.
 constexpr HRESULT kUnsupportedMethodResult = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
 
+// An encrypted archive header does not decode with the password given
+// (ERROR_INVALID_PASSWORD is 86): the archive is not called damaged.
+constexpr HRESULT kWrongPasswordResult = HRESULT_FROM_WIN32(86);
+
 // True for the three item-level failures above.
 constexpr bool IsItemError(HRESULT result)
 {

@@ -1,124 +1,116 @@
-// The 7z handler: opening and listing through libarchive and the header reader,
-// extraction, entry points. Writing is in SevenZipUpdate.cpp.
+// The 7z handler: opening, listing, extraction, entry points. Writing is in
+// SevenZipUpdate.cpp.
 #include "handlers/formats/7z/SevenZipHandler.h"
 
 #include "folders/ItemProperty.h"
-#include "handlers/formats/7z/LibarchiveReader.h"
-#include "handlers/formats/7z/Utf8LocaleScope.h"
-#include "handlers/formats/7z/SevenZipHeader.h"
+#include "handlers/formats/7z/SevenZipItemProperties.h"
+#include "handlers/kit/Crc32.h"
 #include "handlers/kit/FormatExports.h"
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"
 #include "handlers/kit/ItemExtraction.h"
-#include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
-#include "handlers/kit/Utf8Text.h"
+#include "platform/base/Bstr.h"
 
 #include <algorithm>
+#include <memory>
+
+using namespace SevenZip;
 
 namespace {
 
 constexpr std::size_t kDataChunk = 1 << 16;
-constexpr std::size_t kProgressStep = 256;
 
-std::optional<CUnixTime> EntryTime(bool isSet, time_t seconds, long nanoseconds)
+// Asks `source` (an open, extract or update callback) for a password.
+HRESULT AskPassword(IUnknown* source, std::wstring& password)
 {
-    if (!isSet)
-        return std::nullopt;
-    return CUnixTime { static_cast<Int64>(seconds), static_cast<UInt32>(std::clamp<long>(nanoseconds, 0, 999999999)) };
-}
-
-C7zItem ItemFromEntry(archive_entry* entry)
-{
-    C7zItem item;
-    // The wide form converts from the archive's UTF-16 without the process locale.
-    if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
-        item.name = WideToUtf8(wide);
+    if (!source)
+        return kUnsupportedMethodResult;
+    CBstr text;
+    CComPtr<IPasswordSource> passwords;
+    CComPtr<IPasswordSource2> passwords2;
+    if (source->QueryInterface(IPasswordSource::kInterfaceId, reinterpret_cast<void**>(passwords.Out())) == S_OK
+        && passwords) {
+        RINOK(passwords->GetPassword(text.Out()));
+    } else if (source->QueryInterface(IPasswordSource2::kInterfaceId, reinterpret_cast<void**>(passwords2.Out())) == S_OK
+               && passwords2) {
+        Int32 defined = 0;
+        RINOK(passwords2->GetPassword2(&defined, text.Out()));
     } else {
-        const char* name = archive_entry_pathname_utf8(entry);
-        item.name = name ? name : "";
+        return kUnsupportedMethodResult; // encrypted, and no one to ask
     }
-    item.isFolder = archive_entry_filetype(entry) == AE_IFDIR;
-    item.isLink = archive_entry_filetype(entry) == AE_IFLNK;
-    if (const wchar_t* target = archive_entry_symlink_w(entry))
-        item.linkTarget = WideToUtf8(target);
-    if (archive_entry_size_is_set(entry))
-        item.size = static_cast<UInt64>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-    item.mode = archive_entry_mode(entry) & 0xFFFF;
-    item.writeTime = EntryTime(archive_entry_mtime_is_set(entry), archive_entry_mtime(entry), archive_entry_mtime_nsec(entry));
-    item.accessTime = EntryTime(archive_entry_atime_is_set(entry), archive_entry_atime(entry), archive_entry_atime_nsec(entry));
-    item.creationTime = EntryTime(archive_entry_birthtime_is_set(entry), archive_entry_birthtime(entry),
-                                  archive_entry_birthtime_nsec(entry));
-    item.encrypted = archive_entry_is_data_encrypted(entry) != 0;
-    return item;
+    password.assign(text.Get() ? text.Get() : L"", text.Length());
+    return S_OK;
 }
 
-HRESULT SetTime(PROPVARIANT* value, std::optional<CUnixTime> const& time)
+// Reads `size` bytes of a folder's output into the sink (or drops them),
+// checking the CRC when there is one.
+HRESULT CopyFolderBytes(CFolderReader& reader, UInt64 size, std::optional<UInt32> crc, COutputSink* sink,
+                        std::vector<UInt8>& buffer, std::function<HRESULT(UInt64)> const& progress)
 {
-    if (time) {
-        if (auto fileTime = FileTimeFromUnix(time->seconds, time->nanoseconds))
-            return PropSetFileTime(value, *fileTime);
+    CCrc32 sum;
+    UInt64 done = 0;
+    while (done < size) {
+        std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(buffer.size(), size - done));
+        std::size_t got = 0;
+        RINOK(reader.Read(buffer.data(), want, &got));
+        if (got == 0)
+            return kDataErrorResult;
+        if (crc)
+            sum.Update(buffer.data(), got);
+        if (sink)
+            RINOK(sink->Write(buffer.data(), got));
+        done += got;
+        RINOK(progress(got));
     }
-    return PropClear(value);
+    if (crc && sum.Value() != *crc)
+        return kCrcErrorResult;
+    return S_OK;
 }
 
+}
+
+CDecodeSettings CSevenZipHandler::DecodeSettings(IUnknown* source, std::optional<std::wstring>& asked)
+{
+    CDecodeSettings settings;
+    settings.maxDictionary = m_settings.maxDecoderMemory;
+    settings.keys = &m_keys;
+    settings.getPassword = [this, source, &asked](std::wstring& password) -> HRESULT {
+        if (!asked) {
+            if (m_headerPassword) {
+                asked = m_headerPassword;
+            } else {
+                std::wstring answer;
+                RINOK(AskPassword(source, answer));
+                asked = std::move(answer);
+            }
+        }
+        password = *asked;
+        return S_OK;
+    };
+    return settings;
 }
 
 HRESULT CSevenZipHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProgress* callback)
 {
     return Guarded([&]() -> HRESULT {
-        CUtf8LocaleScope const utf8Names;
         Close();
         if (!stream)
             return E_INVALIDARG;
-        C7zHeaderInfo header;
-        HRESULT const headerResult = Read7zHeaderInfo(stream, header);
-        if (headerResult == S_FALSE)
-            return S_FALSE;
-        if (headerResult == kUnsupportedMethodResult)
-            return kUnsupportedMethodResult; // an encrypted header: nothing can be listed
-        // libarchive believes the sizes a header states (it allocates a coder's
-        // property size as read, for one), so a header that our own reader
-        // finds damaged or oversized never reaches it.
-        if (FAILED(headerResult))
-            return headerResult;
-
-        CLibarchiveReader reader;
-        RINOK(reader.Open(stream));
-        std::vector<C7zItem> items;
-        for (;;) {
-            archive_entry* entry = nullptr;
-            HRESULT const next = reader.Next(&entry);
-            if (next == S_FALSE)
-                break;
-            if (next != S_OK) {
-                if (next == E_ABORT || items.empty())
-                    return next;
-                break; // damaged after some items: those stay listed
-            }
-            items.push_back(ItemFromEntry(entry));
-            if (callback && items.size() % kProgressStep == 0) {
-                UInt64 const count = items.size();
-                RINOK(callback->SetCompleted(&count, nullptr));
-            }
+        CArchiveInfo archive;
+        std::optional<std::wstring> password;
+        HRESULT const result = ReadArchive(stream, DecodeSettings(callback, password), archive);
+        if (result != S_OK) {
+            // An encrypted header that does not decode or check out: the
+            // password is what is wrong, as far as anyone can tell.
+            if (archive.passwordUsed && (result == kDataErrorResult || result == kCrcErrorResult))
+                return kWrongPasswordResult;
+            return result;
         }
-        // The header's view of the files lines up with libarchive's when both
-        // count the same files.
-        if (headerResult == S_OK && header.files.size() == items.size()) {
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                C7zFile const& file = header.files[i];
-                if (!file.folder)
-                    continue;
-                C7zFolder const& folder = header.folders[*file.folder];
-                items[i].method = folder.MethodText();
-                items[i].packedSize = file.firstInFolder ? folder.packedSize : 0;
-                items[i].dictionarySize = folder.DictionarySize();
-                items[i].encrypted = items[i].encrypted || folder.IsEncrypted();
-                items[i].solid = folder.unpackStreams > 1;
-            }
-        }
+        if (archive.headerEncrypted)
+            m_headerPassword = password;
         m_stream = stream;
-        m_items = std::move(items);
+        m_archive = std::move(archive);
         return S_OK;
     });
 }
@@ -126,7 +118,8 @@ HRESULT CSevenZipHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProg
 HRESULT CSevenZipHandler::Close()
 {
     m_stream.Release();
-    m_items.clear();
+    m_archive = {};
+    m_headerPassword.reset();
     return S_OK;
 }
 
@@ -134,61 +127,29 @@ HRESULT CSevenZipHandler::GetItemCount(UInt32* count)
 {
     if (!count)
         return E_POINTER;
-    *count = static_cast<UInt32>(m_items.size());
+    *count = static_cast<UInt32>(m_archive.database.files.size());
     return S_OK;
 }
 
 HRESULT CSevenZipHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIANT* value)
 {
     return Guarded([&]() -> HRESULT {
-        if (index >= m_items.size())
+        if (index >= m_archive.database.files.size())
             return E_INVALIDARG;
-        C7zItem const& item = m_items[index];
-        switch (id) {
-        case kpidPath: {
-            std::wstring path = Utf8ToWide(item.name);
-            std::replace(path.begin(), path.end(), L'/', L'\\');
-            while (path.size() > 1 && path.back() == L'\\')
-                path.pop_back();
-            return PropSetString(value, path);
-        }
-        case kpidIsFolder:
-            return PropSetBool(value, item.isFolder);
-        case kpidSize:
-            return item.isFolder ? PropSetUInt64(value, 0) : (item.size ? PropSetUInt64(value, *item.size) : PropClear(value));
-        case kpidPackedSize:
-            return item.packedSize ? PropSetUInt64(value, *item.packedSize) : PropClear(value);
-        case kpidAttributes:
-            return PropSetUInt32(value, AttributesFromPosixMode(item.mode, item.isFolder));
-        case kpidCreationTime:
-            return SetTime(value, item.creationTime);
-        case kpidAccessTime:
-            return SetTime(value, item.accessTime);
-        case kpidWriteTime:
-            return SetTime(value, item.writeTime);
-        case kpidEncrypted:
-            return PropSetBool(value, item.encrypted);
-        case kpidMethod:
-            return item.method.empty() ? PropClear(value) : PropSetString(value, item.method);
-        case kpidSolid:
-            return PropSetBool(value, item.solid);
-        case kpidDictionarySize:
-            return item.dictionarySize ? PropSetUInt64(value, *item.dictionarySize) : PropClear(value);
-        case kpidComment:
-            return item.isLink ? PropSetString(value, Utf8ToWide(item.linkTarget)) : PropClear(value);
-        default:
-            return PropClear(value);
-        }
+        return FileProperty(m_archive.database, index, id, value);
     });
 }
 
 HRESULT CSevenZipHandler::GetArchiveProperty(PROPID id, PROPVARIANT* value)
 {
     return Guarded([&]() -> HRESULT {
-        if (id == kpidSolid) {
-            bool const solid = std::any_of(m_items.begin(), m_items.end(), [](C7zItem const& item) { return item.solid; });
-            return PropSetBool(value, solid);
-        }
+        auto const& counts = m_archive.database.streams.subStreamCounts;
+        if (id == kpidSolid)
+            return PropSetBool(value, std::any_of(counts.begin(), counts.end(), [](UInt64 n) { return n > 1; }));
+        if (id == kpidEncrypted)
+            return PropSetBool(value, m_archive.headerEncrypted);
+        if (id == kpidEncodedByLastUpdate)
+            return PropSetUInt64(value, m_encodedByLastUpdate);
         return PropClear(value);
     });
 }
@@ -196,64 +157,76 @@ HRESULT CSevenZipHandler::GetArchiveProperty(PROPID id, PROPVARIANT* value)
 HRESULT CSevenZipHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMode, IExtractCallback* callback)
 {
     return Guarded([&]() -> HRESULT {
-        CUtf8LocaleScope const utf8Names;
         if (!callback)
             return E_INVALIDARG;
+        CDatabase const& database = m_archive.database;
         std::vector<UInt32> selected;
-        RINOK(ResolveExtractIndices(indices, count, static_cast<UInt32>(m_items.size()), selected));
+        RINOK(ResolveExtractIndices(indices, count, static_cast<UInt32>(database.files.size()), selected));
         std::sort(selected.begin(), selected.end());
         selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
         if (selected.empty())
             return S_OK;
         UInt64 total = 0;
         for (UInt32 index : selected)
-            total += m_items[index].size.value_or(0);
+            total += database.files[index].size;
         RINOK(callback->SetTotal(total));
 
-        CLibarchiveReader reader;
-        HRESULT passResult = reader.Open(m_stream);
-        UInt32 entryIndex = 0;
-        UInt64 completed = 0;
+        std::optional<std::wstring> password;
+        CDecodeSettings const settings = DecodeSettings(callback, password);
         std::vector<UInt8> buffer(kDataChunk);
+        UInt64 completed = 0;
+        auto const progress = [&](UInt64 bytes) {
+            completed += bytes;
+            return callback->SetCompleted(&completed);
+        };
+        auto const skipProgress = [](UInt64) { return S_OK; };
+
+        // The folder being read: its reader, the next file it gives, or the
+        // failure that broke it (every later file of the folder gets it too).
+        std::optional<std::size_t> openFolder;
+        std::unique_ptr<CFolderReader> reader;
+        std::size_t nextFile = 0;
+        HRESULT folderFailure = S_OK;
+
         for (UInt32 index : selected) {
-            // libarchive reads in order: walk to the entry, skipping the others.
-            bool found = false;
-            while (passResult == S_OK) {
-                archive_entry* entry = nullptr;
-                HRESULT const next = reader.Next(&entry);
-                if (next != S_OK) {
-                    passResult = next == S_FALSE ? kDataErrorResult : next;
-                    break;
-                }
-                if (entryIndex++ == index) {
-                    found = true;
-                    break;
-                }
+            CFileItem const& file = database.files[index];
+            std::optional<std::size_t> const folder = database.fileFolder[index];
+            if (!folder) {
+                RINOK(ExtractItem(callback, index, testMode, [](COutputSink&) { return S_OK; }));
+                continue;
             }
-            if (passResult == E_ABORT)
-                return E_ABORT;
-            C7zItem const& item = m_items[index];
-            auto const produce = [&](COutputSink& sink) -> HRESULT {
-                if (!found)
-                    return kDataErrorResult; // the archive ended or broke before this item
-                if (item.isFolder)
-                    return S_OK;
-                for (;;) {
-                    std::size_t got = 0;
-                    HRESULT const result = reader.ReadData(buffer.data(), buffer.size(), &got);
-                    if (result != S_OK)
-                        return IsItemError(result) || result == E_ABORT ? result : kDataErrorResult;
-                    if (got == 0)
-                        return S_OK;
-                    RINOK(sink.Write(buffer.data(), got));
-                    UInt64 const now = completed + sink.Written();
-                    RINOK(callback->SetCompleted(&now));
-                }
-            };
-            RINOK(ExtractItem(callback, index, testMode, produce));
-            completed += item.size.value_or(0);
+            if (openFolder != folder) {
+                openFolder = folder;
+                reader.reset();
+                folderFailure = CFolderReader::Create(m_stream, PlaceOfFolder(database, *folder), settings, reader);
+                if (folderFailure == E_ABORT || (FAILED(folderFailure) && !IsItemError(folderFailure)))
+                    return folderFailure;
+                nextFile = database.folderFirstFile[*folder];
+            }
+            // Files of the folder before this one are decoded and dropped.
+            for (; folderFailure == S_OK && nextFile < index; ++nextFile) {
+                CFileItem const& skipped = database.files[nextFile];
+                if (!skipped.hasStream)
+                    continue;
+                folderFailure = CopyFolderBytes(*reader, skipped.size, std::nullopt, nullptr, buffer, skipProgress);
+            }
+            if (folderFailure == E_ABORT || (FAILED(folderFailure) && !IsItemError(folderFailure)))
+                return folderFailure;
+            HRESULT itemResult = S_OK;
+            RINOK(ExtractItem(callback, index, testMode, [&](COutputSink& sink) -> HRESULT {
+                if (folderFailure != S_OK)
+                    return folderFailure == kCrcErrorResult ? kDataErrorResult : folderFailure;
+                itemResult = CopyFolderBytes(*reader, file.size, file.crc, &sink, buffer, progress);
+                return itemResult;
+            }));
+            if (folderFailure == S_OK) {
+                ++nextFile;
+                // A CRC failure leaves the folder readable; anything else breaks it.
+                if (itemResult != S_OK && itemResult != kCrcErrorResult)
+                    folderFailure = itemResult;
+            }
         }
-        return callback->SetCompleted(&completed);
+        return S_OK;
     });
 }
 
@@ -273,7 +246,7 @@ CFormatDescription const k7zFormat {
     nullptr,
     true,
     false,
-    k7zSignature,
+    SevenZip::kSignature,
     true,
     []() -> IUnknown* { return static_cast<IArchiveReader*>(new CSevenZipHandler); },
 };

@@ -1,42 +1,20 @@
-// The 7z format handler, built on libarchive: libarchive lists, extracts and
-// writes the archives; the archive's own header adds what libarchive does not
-// report (method, packed sizes, encryption, solid folders; see SevenZipHeader).
+// The 7z format handler: our own reader and writer of the 7z container.
 //
-// Writing offers what libarchive's 7z writer can do: the methods Copy, LZMA,
-// LZMA2, PPMd, BZip2 and Deflate, a level 0..9, always solid, no encryption.
-// Settings it cannot honour (another method, dictionary, word size or model
-// order other than the level gives, non-solid, encryption, header encryption)
-// are refused with E_INVALIDARG. Updating reads kept items through libarchive
-// and compresses everything into the new archive.
+// Reading (SevenZipHandler.cpp) lists the database SevenZipArchiveReader
+// reads and decodes folders through the codec layer, checking every CRC.
+// Writing (SevenZipUpdate.cpp) builds new archives and updates existing ones,
+// copying the packed bytes of folders whose items are all kept.
 #pragma once
 
 #include "core/RefCountedObject.h"
 #include "engine/contract/HandlerInterfaces.h"
+#include "handlers/codecs/aes/SevenZipAesKey.h"
+#include "handlers/formats/7z/SevenZipArchiveReader.h"
 #include "handlers/formats/7z/SevenZipSettings.h"
-#include "handlers/kit/UnixTime.h"
 #include "platform/base/ComPtr.h"
 
 #include <optional>
 #include <string>
-#include <vector>
-
-struct C7zItem {
-    std::string name; // UTF-8, '/' separators
-    bool isFolder { false };
-    bool isLink { false };
-    std::string linkTarget;
-    std::optional<UInt64> size;
-    UInt32 mode { 0 };
-    std::optional<CUnixTime> writeTime;
-    std::optional<CUnixTime> accessTime;
-    std::optional<CUnixTime> creationTime;
-    bool encrypted { false };
-    // From the archive's header, when it could be read.
-    std::wstring method;
-    std::optional<UInt64> packedSize;
-    std::optional<UInt64> dictionarySize;
-    bool solid { false };
-};
 
 class CSevenZipHandler final : public IArchiveReader, public IArchiveWriter, public IPropertySetter, public CRefCountedObject {
     KELBRA_UNKNOWN_IMPL(IArchiveReader, IArchiveWriter, IPropertySetter)
@@ -54,7 +32,15 @@ public:
     HRESULT SetProperties(const wchar_t* const* names, const PROPVARIANT* values, UInt32 count) override;
 
 private:
+    // Settings for decoding, asking `source` for a password the first time
+    // one is needed (the password that opened an encrypted header is used
+    // without asking); `asked` keeps the answer for the rest of the operation.
+    SevenZip::CDecodeSettings DecodeSettings(IUnknown* source, std::optional<std::wstring>& asked);
+
     CComPtr<ISeekReadStream> m_stream;
-    std::vector<C7zItem> m_items;
+    SevenZip::CArchiveInfo m_archive;
     C7zSettings m_settings;
+    Codec::CAesKeyCache m_keys;
+    std::optional<std::wstring> m_headerPassword; // the one that opened an encrypted header
+    UInt64 m_encodedByLastUpdate { 0 };     // bytes the last update ran through its encoders
 };

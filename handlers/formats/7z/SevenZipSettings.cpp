@@ -1,25 +1,29 @@
 // 7z writer settings.
 #include "handlers/formats/7z/SevenZipSettings.h"
 
+#include "handlers/codecs/ppmd/PpmdFormat.h"
 #include "handlers/kit/MethodProperties.h"
 #include "handlers/kit/PropertyValues.h"
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
 constexpr UInt32 kDefaultLevel = 5;
-
-// What libarchive's 7z writer uses at each level 0..9 for LZMA and LZMA2: the
-// liblzma presets (their dictionaries are visible in the archives it writes;
-// the match lengths are liblzma's, as `xz -vv` shows them).
-constexpr UInt64 kLzmaDictionary[10] = { 256u << 10, 1u << 20, 2u << 20, 4u << 20, 4u << 20,
-                                         8u << 20, 8u << 20, 16u << 20, 32u << 20, 64u << 20 };
-constexpr UInt32 kLzmaNiceLength[10] = { 128, 128, 273, 273, 16, 32, 64, 64, 64, 64 };
-// PPMd: the same model at every level.
-constexpr UInt64 kPpmdMemory = 16u << 20;
-constexpr UInt32 kPpmdOrder = 6;
-constexpr UInt64 kDeflateWindow = 32u << 10;
-// bzip2 blocks are counted in units of 100000 bytes; libarchive's level is that count.
-constexpr UInt64 kBzip2BlockUnit = 100000;
+// A solid block is closed at this size, so that changing one file of a large
+// solid archive recompresses one block and not all of it.
+constexpr UInt64 kDefaultSolidBlockLimit = 64u << 20;
+// What a decoder may allocate for a dictionary or a PPMd model unless the
+// "memuse" setting says otherwise: room for the largest the compress dialog offers.
+constexpr UInt64 kDefaultMaxDecoderMemory = 1536u << 20;
+constexpr UInt32 kMinDictionary = 4u << 10;
+constexpr UInt32 kMaxDictionary = 1536u << 20; // liblzma's limit
+constexpr UInt32 kMinPpmdMemory = 1u << 20;
+constexpr UInt32 kMaxPpmdMemory = 1536u << 20;
+constexpr UInt32 kMinPpmdOrder = 2;
+constexpr UInt32 kMaxPpmdOrder = 32;
+constexpr UInt32 kMaxThreads = 64;
 
 std::optional<C7zMethod> MethodFromName(std::wstring const& name)
 {
@@ -27,15 +31,10 @@ std::optional<C7zMethod> MethodFromName(std::wstring const& name)
         const wchar_t* name;
         C7zMethod method;
     } const entries[] = {
-        { L"Copy", C7zMethod::Copy },
-        { L"Store", C7zMethod::Copy },
-        { L"LZMA", C7zMethod::Lzma },
-        { L"LZMA1", C7zMethod::Lzma },
-        { L"LZMA2", C7zMethod::Lzma2 },
-        { L"PPMd", C7zMethod::Ppmd },
-        { L"BZip2", C7zMethod::Bzip2 },
-        { L"Deflate", C7zMethod::Deflate },
-        { L"Gemb", C7zMethod::Deflate }, // the program's name for Deflate
+        { L"Copy", C7zMethod::Copy },       { L"Store", C7zMethod::Copy },      { L"LZMA", C7zMethod::Lzma },
+        { L"LZMA1", C7zMethod::Lzma },      { L"LZMA2", C7zMethod::Lzma2 },     { L"PPMd", C7zMethod::Ppmd },
+        { L"BZip2", C7zMethod::Bzip2 },     { L"Deflate", C7zMethod::Deflate }, { L"Gemb", C7zMethod::Deflate },
+        { L"Deflate64", C7zMethod::Deflate64 }, { L"Gemb64", C7zMethod::Deflate64 },
     };
     for (auto const& entry : entries) {
         if (PropertyNameIs(name.c_str(), entry.name))
@@ -44,103 +43,134 @@ std::optional<C7zMethod> MethodFromName(std::wstring const& name)
     return std::nullopt;
 }
 
+bool NameIsOneOf(const wchar_t* name, std::initializer_list<std::wstring_view> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](std::wstring_view n) { return PropertyNameIs(name, n); });
+}
+
+std::optional<UInt32> SizeIn(PROPVARIANT const& value, UInt64 low, UInt64 high)
+{
+    auto const size = PropGetSize(value);
+    if (!size || *size < low || *size > high)
+        return std::nullopt;
+    return static_cast<UInt32>(*size);
+}
+
+std::optional<UInt32> NumberIn(PROPVARIANT const& value, UInt64 low, UInt64 high)
+{
+    auto number = PropGetNumber(value);
+    if (!number) {
+        if (auto const text = PropGetString(value)) {
+            try {
+                std::size_t used = 0;
+                number = std::stoull(*text, &used);
+                if (used != text->size())
+                    number.reset();
+            } catch (...) {
+                number.reset();
+            }
+        }
+    }
+    if (!number || *number < low || *number > high)
+        return std::nullopt;
+    return static_cast<UInt32>(*number);
+}
+
+}
+
+C7zSettings::C7zSettings()
+    : solidBlockLimit(kDefaultSolidBlockLimit)
+    , threads(std::clamp<UInt32>(std::thread::hardware_concurrency(), 1, kMaxThreads))
+    , maxDecoderMemory(kDefaultMaxDecoderMemory)
+{
 }
 
 HRESULT C7zSettings::Apply(const wchar_t* name, PROPVARIANT const& value)
 {
-    if (PropertyNameIs(name, L"0") || PropertyNameIs(name, L"m")) {
+    if (NameIsOneOf(name, { L"0", L"m" })) {
         auto text = PropGetString(value);
-        auto chosen = text ? MethodFromName(*text) : std::nullopt;
-        if (!chosen)
-            return E_INVALIDARG;
-        method = chosen;
-        return S_OK;
+        method = text ? MethodFromName(*text) : std::nullopt;
+        return method ? S_OK : E_INVALIDARG;
     }
     if (PropertyNameIs(name, L"x")) {
-        auto chosen = PropGetLevel(value);
-        if (!chosen)
-            return E_INVALIDARG;
-        level = chosen;
-        return S_OK;
+        level = PropGetLevel(value);
+        return level ? S_OK : E_INVALIDARG;
     }
-    if (PropertyNameIs(name, L"0d") || PropertyNameIs(name, L"d") || PropertyNameIs(name, L"0mem")
-        || PropertyNameIs(name, L"mem")) {
-        auto size = PropGetSize(value);
-        if (!size)
-            return E_INVALIDARG;
-        dictionarySize = size;
-        return S_OK;
+    if (NameIsOneOf(name, { L"0d", L"d" })) {
+        dictionarySize = SizeIn(value, kMinDictionary, kMaxDictionary);
+        return dictionarySize ? S_OK : E_INVALIDARG;
     }
-    if (PropertyNameIs(name, L"0fb") || PropertyNameIs(name, L"fb") || PropertyNameIs(name, L"0o")
-        || PropertyNameIs(name, L"o")) {
-        auto number = PropGetNumber(value);
-        if (!number || *number > 0xFFFF)
-            return E_INVALIDARG;
-        wordSize = static_cast<UInt32>(*number);
-        return S_OK;
+    if (NameIsOneOf(name, { L"0fb", L"fb" })) {
+        wordSize = NumberIn(value, 3, 273);
+        return wordSize ? S_OK : E_INVALIDARG;
+    }
+    if (NameIsOneOf(name, { L"0mem", L"mem" })) {
+        ppmdMemory = SizeIn(value, kMinPpmdMemory, kMaxPpmdMemory);
+        return ppmdMemory ? S_OK : E_INVALIDARG;
+    }
+    if (NameIsOneOf(name, { L"0o", L"o" })) {
+        ppmdOrder = NumberIn(value, kMinPpmdOrder, kMaxPpmdOrder);
+        return ppmdOrder ? S_OK : E_INVALIDARG;
     }
     if (PropertyNameIs(name, L"s")) {
-        // libarchive's writer always packs all files into one solid block.
-        auto solid = PropGetBool(value);
-        return solid && *solid ? S_OK : E_INVALIDARG;
-    }
-    if (PropertyNameIs(name, L"he")) {
-        // No encryption at all, so no header encryption either.
-        auto encrypt = PropGetBool(value);
-        return encrypt && !*encrypt ? S_OK : E_INVALIDARG;
-    }
-    return E_INVALIDARG; // "em" (encryption) and anything else
-}
-
-HRESULT PlanWriter(C7zSettings const& settings, C7zWriterPlan& plan)
-{
-    UInt32 const asked = settings.level.value_or(kDefaultLevel);
-    // Level 0 means storing, as the compress dialog offers it.
-    plan.method = settings.method.value_or(asked == 0 ? C7zMethod::Copy : C7zMethod::Lzma2);
-    plan.level = asked;
-    auto const& dictionary = settings.dictionarySize;
-    auto const& word = settings.wordSize;
-    switch (plan.method) {
-    case C7zMethod::Copy:
-        plan.methodName = "store";
-        return dictionary || word ? E_INVALIDARG : S_OK;
-    case C7zMethod::Deflate:
-        plan.methodName = "deflate";
-        // Deflate's window is always 32 KiB; its match length is not adjustable here.
-        return (dictionary && *dictionary != kDeflateWindow) || word ? E_INVALIDARG : S_OK;
-    case C7zMethod::Ppmd:
-        plan.methodName = "ppmd";
-        return (dictionary && *dictionary != kPpmdMemory) || (word && *word != kPpmdOrder) ? E_INVALIDARG : S_OK;
-    case C7zMethod::Bzip2: {
-        plan.methodName = "bzip2";
-        if (word)
-            return E_INVALIDARG;
-        if (dictionary) {
-            if (*dictionary < kBzip2BlockUnit || *dictionary >= 10 * kBzip2BlockUnit)
-                return E_INVALIDARG;
-            plan.level = static_cast<UInt32>(*dictionary / kBzip2BlockUnit);
+        if (auto const flag = PropGetBool(value)) {
+            solid = *flag;
+            return S_OK;
         }
-        // libarchive cannot start bzip2 at level 0.
-        return plan.level == 0 ? E_INVALIDARG : S_OK;
-    }
-    case C7zMethod::Lzma:
-    case C7zMethod::Lzma2: {
-        plan.methodName = plan.method == C7zMethod::Lzma ? "lzma1" : "lzma2";
-        std::optional<UInt32> best;
-        for (UInt32 level = 0; level <= 9; ++level) {
-            if (dictionary && kLzmaDictionary[level] != *dictionary)
-                continue;
-            if (word && kLzmaNiceLength[level] != *word)
-                continue;
-            UInt32 const distance = level > asked ? level - asked : asked - level;
-            if (!best || distance < (*best > asked ? *best - asked : asked - *best))
-                best = level;
-        }
-        if (!best)
+        auto const limit = PropGetSize(value);
+        if (!limit || *limit == 0)
             return E_INVALIDARG;
-        plan.level = *best;
+        solid = true;
+        solidBlockLimit = *limit;
         return S_OK;
     }
+    if (PropertyNameIs(name, L"he")) {
+        auto const flag = PropGetBool(value);
+        if (!flag)
+            return E_INVALIDARG;
+        encryptHeader = *flag;
+        return S_OK;
+    }
+    if (PropertyNameIs(name, L"hc")) {
+        auto const flag = PropGetBool(value);
+        if (!flag)
+            return E_INVALIDARG;
+        compressHeader = *flag;
+        return S_OK;
+    }
+    if (PropertyNameIs(name, L"em")) {
+        auto const text = PropGetString(value);
+        if (!text || !(PropertyNameIs(text->c_str(), L"AES256") || PropertyNameIs(text->c_str(), L"7zAES")))
+            return E_INVALIDARG; // ZipCrypto exists only in zip archives
+        encrypt = true;
+        return S_OK;
+    }
+    if (PropertyNameIs(name, L"mt")) {
+        if (auto const flag = PropGetBool(value)) {
+            threads = *flag ? std::clamp<UInt32>(std::thread::hardware_concurrency(), 1, kMaxThreads) : 1;
+            return S_OK;
+        }
+        auto const count = NumberIn(value, 1, kMaxThreads);
+        if (!count)
+            return E_INVALIDARG;
+        threads = *count;
+        return S_OK;
+    }
+    if (PropertyNameIs(name, L"memuse")) {
+        auto const size = PropGetSize(value);
+        if (!size || *size == 0)
+            return E_INVALIDARG;
+        maxDecoderMemory = *size;
+        return S_OK;
     }
     return E_INVALIDARG;
 }
+
+C7zMethod C7zSettings::EffectiveMethod() const
+{
+    if (EffectiveLevel() == 0)
+        return C7zMethod::Copy;
+    return method.value_or(C7zMethod::Lzma2);
+}
+
+UInt32 C7zSettings::EffectiveLevel() const { return level.value_or(kDefaultLevel); }

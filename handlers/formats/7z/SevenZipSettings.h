@@ -1,8 +1,10 @@
-// The method settings of the 7z writer and how they map onto libarchive's 7z
-// writer, which takes only a compression method and a level 0..9. Values the
-// engine passes for the first coder ("0", "0d", "0mem", "0o", "0fb") and for
-// the archive ("x", "s", "he", "em") are accepted only where libarchive writes
-// exactly what they ask for.
+// The method settings of the 7z writer, as the engine passes them through
+// IPropertySetter: "x" level, "0" (or "m") method of the first coder, "0d"
+// dictionary (LZMA, LZMA2) or block size (BZip2), "0fb" word size, "0mem" and
+// "0o" PPMd model memory and order, "s" solid (on, off, or a block size limit
+// such as "64m"), "he" header encryption, "hc" header compression, "em"
+// encryption method, "mt" threads, "memuse" the most memory a decoder may
+// take. A value that cannot be honoured is refused with E_INVALIDARG.
 #pragma once
 
 #include "platform/base/PropVariant.h"
@@ -17,28 +19,29 @@ enum class C7zMethod {
     Ppmd,
     Bzip2,
     Deflate,
+    Deflate64,
 };
 
 struct C7zSettings {
     std::optional<C7zMethod> method;
     std::optional<UInt32> level;
-    std::optional<UInt64> dictionarySize; // LZMA, LZMA2, BZip2 dictionary or PPMd memory
-    std::optional<UInt32> wordSize;       // LZMA fast bytes or PPMd order
+    std::optional<UInt32> dictionarySize; // LZMA, LZMA2 dictionary; BZip2 block size
+    std::optional<UInt32> wordSize;       // LZMA, Deflate match length
+    std::optional<UInt32> ppmdMemory;
+    std::optional<UInt32> ppmdOrder;
+    bool solid { true };
+    UInt64 solidBlockLimit;
+    bool encryptHeader { false };
+    bool compressHeader { true };
+    bool encrypt { false }; // "em" = AES256; a password alone encrypts too
+    UInt32 threads { 2 };
+    UInt64 maxDecoderMemory;
 
+    C7zSettings();
     // Applies one property; E_INVALIDARG for a name or value that cannot be honoured.
     HRESULT Apply(const wchar_t* name, PROPVARIANT const& value);
-};
 
-// What libarchive is told: its method name ("lzma2", "store", ...) and level.
-struct C7zWriterPlan {
-    C7zMethod method { C7zMethod::Lzma2 };
-    const char* methodName { "lzma2" };
-    UInt32 level { 5 };
+    // The method and level that apply: level 0 stores.
+    C7zMethod EffectiveMethod() const;
+    UInt32 EffectiveLevel() const;
 };
-
-// Chooses libarchive's method and level so that every given setting is met
-// exactly; E_INVALIDARG when no level of libarchive's writer gives them. For
-// LZMA and LZMA2 a dictionary or word size picks the level (the nearest to the
-// one asked for among those that match); for BZip2 the dictionary is the block
-// size, which libarchive takes from the level.
-HRESULT PlanWriter(C7zSettings const& settings, C7zWriterPlan& plan);

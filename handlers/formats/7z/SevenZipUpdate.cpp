@@ -1,90 +1,167 @@
-// Writing a 7z archive with libarchive's writer from the update callback. Kept
-// items are read back through libarchive from the old archive (in one pass when
-// the program keeps them in archive order) and compressed again: libarchive
-// cannot copy packed data from one archive into another.
+// Writing and updating 7z archives.
+//
+// The new archive is laid out as: the packed streams of old folders whose
+// files are all kept (copied as they are, without decoding), then new folders
+// with the kept files of old folders that lost or changed a file (decoded and
+// coded again) followed by the new files, then the header. Files without data
+// (folders, empty files, deletion markers) follow the files with data in the
+// file list, which the format requires to list files in folder order.
 #include "handlers/formats/7z/SevenZipHandler.h"
 
 #include "folders/ItemProperty.h"
-#include "handlers/formats/7z/LibarchiveReader.h"
-#include "handlers/formats/7z/Utf8LocaleScope.h"
+#include "handlers/formats/7z/SevenZipArchiveOutput.h"
+#include "handlers/formats/7z/SevenZipFolderPipeline.h"
+#include "handlers/formats/7z/SevenZipFolderWriter.h"
+#include "handlers/formats/7z/SevenZipHeaderWriter.h"
+#include "handlers/kit/Crc32.h"
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"
-#include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
 #include "handlers/kit/UpdateProperties.h"
-#include "handlers/kit/Utf8Text.h"
+#include "platform/base/Bstr.h"
 
 #include <algorithm>
-#include <string>
+#include <optional>
+
+using namespace SevenZip;
 
 namespace {
 
 constexpr UInt32 kNoArchiveIndex = 0xFFFFFFFFu;
 constexpr std::size_t kDataChunk = 1 << 16;
 
-// Where libarchive's output goes; a failure of our stream is kept for the caller.
-struct CWriteTarget {
-    IWriteStream* output;
-    HRESULT failure { S_OK };
-
-    static la_ssize_t Write(archive*, void* self, const void* buffer, size_t length)
-    {
-        auto* target = static_cast<CWriteTarget*>(self);
-        HRESULT const result = WriteFully(target->output, buffer, length);
-        if (result != S_OK) {
-            target->failure = result;
-            return -1;
-        }
-        return static_cast<la_ssize_t>(length);
-    }
+struct CEntry {
+    UInt32 updateIndex { 0 };
+    bool newData { false };
+    std::optional<std::size_t> oldIndex; // the old file whose data is kept
+    CFileItem file;                      // what the new header says; size and CRC once written
+    UInt64 declaredSize { 0 };
 };
 
-// Owns the libarchive writer for one UpdateItems call.
-class CArchiveWriter {
-public:
-    CArchiveWriter() : m_archive(archive_write_new()) {}
-    ~CArchiveWriter()
-    {
-        if (m_archive)
-            archive_write_free(m_archive);
-    }
-    CArchiveWriter(CArchiveWriter const&) = delete;
-    CArchiveWriter& operator=(CArchiveWriter const&) = delete;
-    archive* Get() const { return m_archive; }
+// The attributes as stored: Windows bits, and the POSIX mode in the high half
+// with its flag when there is one.
+UInt32 StoredAttributes(UInt32 attributes)
+{
+    UInt32 stored = attributes & 0x7FFF;
+    if (attributes >> 16)
+        stored |= kPosixAttributesFlag | (attributes & 0xFFFF0000u);
+    return stored;
+}
 
-private:
-    archive* m_archive;
-};
-
-class CEntry {
-public:
-    CEntry() : m_entry(archive_entry_new()) {}
-    ~CEntry()
-    {
-        if (m_entry)
-            archive_entry_free(m_entry);
-    }
-    CEntry(CEntry const&) = delete;
-    CEntry& operator=(CEntry const&) = delete;
-    archive_entry* Get() const { return m_entry; }
-
-private:
-    archive_entry* m_entry;
-};
-
-// Sets one entry time from a FILETIME property.
-template<typename Setter>
-HRESULT SetEntryTime(IUpdateCallback* callback, UInt32 index, PROPID id, archive_entry* entry, Setter setter)
+std::optional<UInt64> TimeProperty(IUpdateCallback* callback, UInt32 index, PROPID id, HRESULT& result)
 {
     CPropValue value;
-    RINOK(GetUpdateProperty(callback, index, id, value));
-    if (value.vt == VT_FILETIME) {
-        CUnixTime const time = UnixFromFileTime(value.filetime);
-        setter(entry, static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds));
+    result = GetUpdateProperty(callback, index, id, value);
+    if (result == S_OK && value.vt == VT_FILETIME)
+        return FileTimeToUInt64(value.filetime);
+    return std::nullopt;
+}
+
+HRESULT ReadNewProperties(IUpdateCallback* callback, UInt32 index, CEntry& entry)
+{
+    CUpdateItemBasics basics;
+    RINOK(ReadUpdateItemBasics(callback, index, basics));
+    std::wstring name = basics.path;
+    std::replace(name.begin(), name.end(), L'\\', L'/');
+    entry.file.name = name;
+    entry.file.isAnti = basics.isDeletionMarker;
+    entry.file.isFolder = basics.isFolder;
+    if (!basics.isDeletionMarker)
+        entry.file.attributes = StoredAttributes(basics.attributes ? basics.attributes : (basics.isFolder ? 0x10 : 0x80));
+    HRESULT result = S_OK;
+    entry.file.creationTime = TimeProperty(callback, index, kpidCreationTime, result);
+    RINOK(result);
+    entry.file.accessTime = TimeProperty(callback, index, kpidAccessTime, result);
+    RINOK(result);
+    entry.file.writeTime = TimeProperty(callback, index, kpidWriteTime, result);
+    RINOK(result);
+    return S_OK;
+}
+
+// The password for encryption, when the callback has one.
+HRESULT AskUpdatePassword(IUpdateCallback* callback, std::optional<std::wstring>& password)
+{
+    CComPtr<IPasswordSource2> source;
+    if (callback->QueryInterface(IPasswordSource2::kInterfaceId, reinterpret_cast<void**>(source.Out())) != S_OK || !source)
+        return S_OK;
+    Int32 defined = 0;
+    CBstr text;
+    RINOK(source->GetPassword2(&defined, text.Out()));
+    if (defined && text.Length() > 0)
+        password = std::wstring(text.Get(), text.Length());
+    return S_OK;
+}
+
+// Blocks coded in memory stay below this; a larger file is streamed.
+constexpr UInt64 kMaxBlockInMemory = 64u << 20;
+
+// Appends to a block's data.
+class CBlockSink final : public Codec::CByteSink {
+public:
+    explicit CBlockSink(std::vector<UInt8>& out) : m_out(out) {}
+    HRESULT Write(const UInt8* data, std::size_t size) override
+    {
+        m_out.insert(m_out.end(), data, data + size);
+        return S_OK;
+    }
+
+private:
+    std::vector<UInt8>& m_out;
+};
+
+// Copies up to `size` bytes of a source (less when it ends) into the folder
+// writer or the sink, with the CRC.
+HRESULT Pump(Codec::CByteSource& source, UInt64 size, CFolderWriter* folder, CCrc32& crc, std::vector<UInt8>& buffer,
+             UInt64& copied, std::function<HRESULT(UInt64)> const& progress, Codec::CByteSink* sink = nullptr)
+{
+    copied = 0;
+    while (copied < size) {
+        std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(buffer.size(), size - copied));
+        std::size_t got = 0;
+        RINOK(source.Read(buffer.data(), want, &got));
+        if (got == 0)
+            return S_OK;
+        crc.Update(buffer.data(), got);
+        if (folder)
+            RINOK(folder->Write(buffer.data(), got));
+        if (sink)
+            RINOK(sink->Write(buffer.data(), got));
+        copied += got;
+        RINOK(progress(got));
     }
     return S_OK;
 }
+
+// Passes a source on and checks what passed against a CRC, when there is one.
+class CCheckedSource final : public Codec::CByteSource {
+public:
+    CCheckedSource(Codec::CByteSource& input, std::optional<UInt32> crc) : m_input(input), m_expected(crc) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
+    {
+        RINOK(m_input.Read(data, size, processed));
+        m_crc.Update(data, *processed);
+        return S_OK;
+    }
+    bool Matches() const { return !m_expected || m_crc.Value() == *m_expected; }
+
+private:
+    Codec::CByteSource& m_input;
+    std::optional<UInt32> m_expected;
+    CCrc32 m_crc;
+};
+
+class CStreamSource final : public Codec::CByteSource {
+public:
+    explicit CStreamSource(IReadStream* stream) : m_stream(stream) {}
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
+    {
+        return ReadFully(m_stream, data, size, processed);
+    }
+
+private:
+    IReadStream* m_stream;
+};
 
 }
 
@@ -96,8 +173,8 @@ HRESULT CSevenZipHandler::SetProperties(const wchar_t* const* names, const PROPV
         C7zSettings settings;
         for (UInt32 i = 0; i < count; ++i)
             RINOK(settings.Apply(names[i], values[i]));
-        C7zWriterPlan plan;
-        RINOK(PlanWriter(settings, plan)); // refuse at once what cannot be honoured
+        CMethodPlan plan;
+        RINOK(PlanMethod(settings, plan)); // refuse at once what cannot be honoured
         m_settings = settings;
         return S_OK;
     });
@@ -106,145 +183,308 @@ HRESULT CSevenZipHandler::SetProperties(const wchar_t* const* names, const PROPV
 HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IUpdateCallback* callback)
 {
     return Guarded([&]() -> HRESULT {
-        CUtf8LocaleScope const utf8Names;
         if (!output || !callback)
             return E_INVALIDARG;
-        C7zWriterPlan plan;
-        RINOK(PlanWriter(m_settings, plan));
+        m_encodedByLastUpdate = 0;
+        CMethodPlan plan;
+        RINOK(PlanMethod(m_settings, plan));
+        CDatabase const& old = m_archive.database;
 
-        // Sizes first: libarchive needs each size before the data, and the total
-        // drives the progress.
-        std::vector<std::optional<UInt64>> sizes(itemCount);
-        UInt64 total = 0;
+        // What each item is and where its data comes from.
+        std::vector<CEntry> entries(itemCount);
+        std::vector<int> keptBy(old.files.size(), -1);
+        std::vector<int> references(old.files.size(), 0);
         for (UInt32 i = 0; i < itemCount; ++i) {
+            CEntry& entry = entries[i];
+            entry.updateIndex = i;
             Int32 newData = 0;
+            Int32 newProperties = 0;
             UInt32 indexInArchive = kNoArchiveIndex;
-            RINOK(callback->GetUpdateItemInfo(i, &newData, nullptr, &indexInArchive));
-            if (!newData) {
-                if (indexInArchive >= m_items.size())
+            RINOK(callback->GetUpdateItemInfo(i, &newData, &newProperties, &indexInArchive));
+            entry.newData = newData != 0;
+            if (!entry.newData) {
+                if (indexInArchive >= old.files.size())
                     return E_INVALIDARG;
-                sizes[i] = m_items[indexInArchive].size.value_or(0);
+                entry.oldIndex = indexInArchive;
+                ++references[indexInArchive];
+                keptBy[indexInArchive] = static_cast<int>(i);
+                CFileItem const& was = old.files[indexInArchive];
+                entry.file = was;
+                if (newProperties) {
+                    RINOK(ReadNewProperties(callback, i, entry));
+                    entry.file.isFolder = was.isFolder; // the data decides what the item is
+                    entry.file.hasStream = was.hasStream;
+                    entry.file.size = was.size;
+                    entry.file.crc = was.crc;
+                }
+                entry.declaredSize = was.size;
             } else {
+                RINOK(ReadNewProperties(callback, i, entry));
                 CPropValue size;
                 RINOK(GetUpdateProperty(callback, i, kpidSize, size));
-                sizes[i] = PropGetNumber(size);
-                if (sizes[i] == UINT64_MAX)
-                    sizes[i].reset();
+                entry.declaredSize = PropGetNumber(size).value_or(0);
+                entry.file.hasStream = !entry.file.isFolder && !entry.file.isAnti && entry.declaredSize > 0;
+                entry.file.crc.reset();
+                entry.file.size = 0;
             }
-            total += sizes[i].value_or(0);
         }
+
+        std::optional<CEncryptionPlan> encryption;
+        if (m_settings.encrypt || m_settings.encryptHeader) {
+            std::optional<std::wstring> password;
+            RINOK(AskUpdatePassword(callback, password));
+            if (password) {
+                encryption.emplace();
+                encryption->salt.resize(16);
+                RINOK(RandomBytes(encryption->salt.data(), encryption->salt.size()));
+                encryption->key = m_keys.Get(Codec::PasswordBytes(*password), encryption->salt, encryption->cyclesPower);
+            }
+        }
+        CEncryptionPlan const* dataEncryption = encryption && m_settings.encrypt ? &*encryption : nullptr;
+
+        // Old folders whose every file is kept once, unchanged, are copied.
+        std::size_t const oldFolders = old.streams.folders.size();
+        std::vector<bool> copyFolder(oldFolders, true);
+        std::vector<bool> anyKept(oldFolders, false);
+        for (std::size_t f = 0; f < old.files.size(); ++f) {
+            if (!old.fileFolder[f])
+                continue;
+            std::size_t const folder = *old.fileFolder[f];
+            bool const kept = keptBy[f] >= 0 && references[f] == 1;
+            copyFolder[folder] = copyFolder[folder] && kept;
+            anyKept[folder] = anyKept[folder] || keptBy[f] >= 0;
+        }
+        for (std::size_t folder = 0; folder < oldFolders; ++folder) {
+            // A folder without files left is dropped without decoding.
+            copyFolder[folder] = copyFolder[folder] && anyKept[folder];
+        }
+
+        UInt64 total = 0;
+        for (auto const& entry : entries)
+            total += entry.file.hasStream ? entry.declaredSize : 0;
         RINOK(callback->SetTotal(total));
-
-        CArchiveWriter writer;
-        archive* a = writer.Get();
-        if (!a)
-            return E_OUTOFMEMORY;
-        CWriteTarget target { output };
-        std::string const level = std::to_string(plan.level);
-        if (archive_write_set_format_7zip(a) != ARCHIVE_OK
-            || archive_write_set_format_option(a, "7zip", "compression", plan.methodName) != ARCHIVE_OK
-            || archive_write_set_format_option(a, "7zip", "compression-level", level.c_str()) != ARCHIVE_OK
-            || archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK
-            || archive_write_open(a, &target, nullptr, CWriteTarget::Write, nullptr) != ARCHIVE_OK)
-            return target.failure != S_OK ? target.failure : E_FAIL;
-
-        CLibarchiveReader old;
-        bool oldOpen = false;
-        UInt32 oldNext = 0; // index the next Next() of `old` returns
-        std::vector<UInt8> buffer(kDataChunk);
         UInt64 completed = 0;
-        for (UInt32 i = 0; i < itemCount; ++i) {
-            Int32 newData = 0;
-            UInt32 indexInArchive = kNoArchiveIndex;
-            RINOK(callback->GetUpdateItemInfo(i, &newData, nullptr, &indexInArchive));
-            CUpdateItemBasics basics;
-            RINOK(ReadUpdateItemBasics(callback, i, basics));
-            if (basics.isDeletionMarker) {
-                // libarchive writes no deletion markers: nothing is written.
+        auto const progress = [&](UInt64 bytes) -> HRESULT {
+            completed += bytes;
+            return callback->SetCompleted(&completed);
+        };
+
+        CArchiveOutput out;
+        RINOK(out.Open(output));
+        CDatabase made;
+        std::vector<CFileItem> emptyItems;
+        std::vector<UInt8> buffer(kDataChunk);
+        auto const addFolder = [&](CFolder const& folder, std::vector<UInt64> const& packSizes) {
+            made.streams.folders.push_back(folder);
+            made.streams.packSizes.insert(made.streams.packSizes.end(), packSizes.begin(), packSizes.end());
+            made.streams.packCrcs.resize(made.streams.packSizes.size());
+            made.streams.subStreamCounts.push_back(0);
+        };
+        auto const addFile = [&](CFileItem const& file) {
+            made.files.push_back(file);
+            ++made.streams.subStreamCounts.back();
+            made.streams.subStreamSizes.push_back(file.size);
+            made.streams.subStreamCrcs.push_back(file.crc);
+        };
+
+        // Copied folders: packed streams as they are.
+        for (std::size_t folder = 0; folder < oldFolders; ++folder) {
+            if (!copyFolder[folder])
+                continue;
+            CFolderPlace const place = PlaceOfFolder(old, folder);
+            for (std::size_t k = 0; k < place.packSizes.size(); ++k) {
+                UInt64 left = place.packSizes[k];
+                UInt64 position = place.packOffsets[k];
+                while (left > 0) {
+                    std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(left, buffer.size()));
+                    RINOK(SeekTo(m_stream, position));
+                    HRESULT const read = ReadExactly(m_stream, buffer.data(), want);
+                    if (read == S_FALSE)
+                        return kDataErrorResult; // the old archive ends inside its own packed data
+                    RINOK(read);
+                    RINOK(out.Write(buffer.data(), want));
+                    left -= want;
+                    position += want;
+                }
+            }
+            addFolder(*place.folder, place.packSizes);
+            for (std::size_t f = old.folderFirstFile[folder]; f < old.files.size(); ++f) {
+                if (old.fileFolder[f] != folder)
+                    continue;
+                CEntry const& entry = entries[static_cast<std::size_t>(keptBy[f])];
+                addFile(entry.file);
+                RINOK(progress(entry.file.size));
+                RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
+            }
+        }
+
+        // Coded folders: kept files of changed folders, then new files. Files
+        // are gathered into blocks in memory and coded on worker threads; a
+        // file too large for a block is streamed into a folder of its own.
+        CFolderPipeline pipeline(plan, dataEncryption, m_settings.threads, out,
+                                 [&](CFolder const& folder, UInt64 packedSize, std::vector<CFileItem> const& files) {
+                                     m_encodedByLastUpdate += folder.UnpackSize();
+                                     addFolder(folder, { packedSize });
+                                     for (auto const& file : files)
+                                         addFile(file);
+                                 });
+        UInt64 const blockLimit = m_settings.solid ? std::min<UInt64>(m_settings.solidBlockLimit, kMaxBlockInMemory) : 0;
+        CBlock block;
+        auto const flushBlock = [&]() -> HRESULT {
+            if (block.files.empty())
+                return S_OK;
+            CBlock full = std::move(block);
+            block = {};
+            return pipeline.Submit(std::move(full));
+        };
+        // Adds a file of `size` bytes (more for a new file that grew) from `source`.
+        auto const addData = [&](Codec::CByteSource& source, UInt64 size, bool exact, std::vector<CFileItem> const& files)
+            -> HRESULT {
+            CCrc32 crc;
+            UInt64 copied = 0;
+            UInt64 const want = exact ? size : UINT64_MAX;
+            if (size > kMaxBlockInMemory) {
+                RINOK(flushBlock());
+                RINOK(pipeline.Drain());
+                CFolderWriter writer;
+                RINOK(writer.Begin(plan, dataEncryption, out));
+                RINOK(Pump(source, want, &writer, crc, buffer, copied, progress));
+                if (exact && copied != size)
+                    return kDataErrorResult;
+                CFolder folder;
+                UInt64 packedSize = 0;
+                RINOK(writer.Finish(folder, packedSize));
+                m_encodedByLastUpdate += copied;
+                addFolder(folder, { packedSize });
+                for (CFileItem file : files) {
+                    file.size = copied;
+                    file.crc = crc.Value();
+                    addFile(file);
+                }
+                return S_OK;
+            }
+            std::size_t const at = block.data.size();
+            CBlockSink sink(block.data);
+            RINOK(Pump(source, want, nullptr, crc, buffer, copied, progress, &sink));
+            if (exact && copied != size)
+                return kDataErrorResult;
+            // Each reference to one kept file gets its own copy of the data.
+            for (std::size_t k = 0; k < files.size(); ++k) {
+                if (k > 0)
+                    block.data.insert(block.data.end(), block.data.begin() + static_cast<std::ptrdiff_t>(at),
+                                      block.data.begin() + static_cast<std::ptrdiff_t>(at + copied));
+                CFileItem file = files[k];
+                file.size = copied;
+                file.crc = crc.Value();
+                block.files.push_back(file);
+            }
+            return block.data.size() >= blockLimit ? flushBlock() : S_OK;
+        };
+
+        std::optional<std::size_t> readerFolder;
+        std::unique_ptr<CFolderReader> reader;
+        std::size_t readerNext = 0; // the next old file the reader gives
+        std::optional<std::wstring> oldPassword;
+        CDecodeSettings const decodeSettings = DecodeSettings(callback, oldPassword);
+        for (std::size_t f = 0; f < old.files.size(); ++f) {
+            if (!old.fileFolder[f] || copyFolder[*old.fileFolder[f]] || keptBy[f] < 0)
+                continue;
+            std::size_t const folder = *old.fileFolder[f];
+            if (readerFolder != folder) {
+                readerFolder = folder;
+                RINOK(CFolderReader::Create(m_stream, PlaceOfFolder(old, folder), decodeSettings, reader));
+                readerNext = old.folderFirstFile[folder];
+            }
+            for (; readerNext < f; ++readerNext) {
+                if (!old.files[readerNext].hasStream)
+                    continue;
+                CCrc32 ignored;
+                UInt64 skipped = 0;
+                RINOK(Pump(*reader, old.files[readerNext].size, nullptr, ignored, buffer, skipped,
+                           [](UInt64) { return S_OK; }));
+                if (skipped != old.files[readerNext].size)
+                    return kDataErrorResult;
+            }
+            std::vector<CFileItem> files;
+            for (auto const& entry : entries) {
+                if (entry.oldIndex == f)
+                    files.push_back(entry.file);
+            }
+            CCheckedSource checked(*reader, old.files[f].crc);
+            RINOK(addData(checked, old.files[f].size, true, files));
+            // The old archive is damaged: do not carry that on.
+            if (!checked.Matches())
+                return kDataErrorResult;
+            ++readerNext;
+            for (std::size_t k = 0; k < files.size(); ++k)
+                RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
+        }
+        reader.reset();
+
+        for (auto& entry : entries) {
+            if (!entry.newData)
+                continue;
+            CComPtr<IReadStream> stream;
+            HRESULT const opened = callback->GetStream(entry.updateIndex, stream.Out());
+            if (opened == S_FALSE)
+                continue; // unreadable; the callback has reported it
+            RINOK(opened);
+            if (!entry.file.hasStream) {
+                emptyItems.push_back(entry.file);
                 RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
                 continue;
             }
-            bool const isFolder = basics.isFolder;
-            std::wstring path = basics.path;
-            std::replace(path.begin(), path.end(), L'\\', L'/');
-            UInt32 const attributes = basics.attributes;
-
-            C7zItem const* kept = newData ? nullptr : &m_items[indexInArchive];
-            CComPtr<IReadStream> input;
-            if (newData && !isFolder) {
-                HRESULT const opened = callback->GetStream(i, input.Out());
-                if (opened == S_FALSE)
-                    continue; // unreadable; the callback has reported it
-                RINOK(opened);
-                if (!sizes[i])
-                    return E_NOTIMPL; // libarchive's 7z writer needs the size before the data
-            }
-            if (kept && !kept->isFolder) {
-                if (!oldOpen || indexInArchive < oldNext) {
-                    RINOK(old.Open(m_stream));
-                    oldOpen = true;
-                    oldNext = 0;
-                }
-                while (oldNext <= indexInArchive) {
-                    archive_entry* skipped = nullptr;
-                    HRESULT const next = old.Next(&skipped);
-                    if (next != S_OK)
-                        return next == S_FALSE ? kDataErrorResult : next;
-                    ++oldNext;
-                }
-            }
-
-            CEntry entry;
-            archive_entry* e = entry.Get();
-            // The wide form reaches the archive's UTF-16 names without the process locale.
-            archive_entry_copy_pathname_w(e, path.c_str());
-            bool const isLink = kept && kept->isLink;
-            archive_entry_set_filetype(e, isFolder ? AE_IFDIR : (isLink ? AE_IFLNK : AE_IFREG));
-            archive_entry_set_perm(e, static_cast<__LA_MODE_T>(PosixModeFromAttributes(attributes, isFolder) & 07777));
-            if (isLink)
-                archive_entry_copy_symlink_w(e, Utf8ToWide(kept->linkTarget).c_str());
-            UInt64 const size = isFolder || isLink ? 0 : sizes[i].value_or(0);
-            archive_entry_set_size(e, static_cast<la_int64_t>(size));
-            RINOK(SetEntryTime(callback, i, kpidWriteTime, e, archive_entry_set_mtime));
-            RINOK(SetEntryTime(callback, i, kpidAccessTime, e, archive_entry_set_atime));
-            RINOK(SetEntryTime(callback, i, kpidCreationTime, e, archive_entry_set_birthtime));
-            if (archive_write_header(a, e) != ARCHIVE_OK)
-                return target.failure != S_OK ? target.failure : E_FAIL;
-
-            ItemResult result = ItemResult::Ok;
-            UInt64 written = 0;
-            if (size) {
-                while (written < size) {
-                    std::size_t want = static_cast<std::size_t>(std::min<UInt64>(buffer.size(), size - written));
-                    std::size_t got = 0;
-                    if (input) {
-                        RINOK(ReadFully(input, buffer.data(), want, &got));
-                    } else {
-                        HRESULT const read = old.ReadData(buffer.data(), want, &got);
-                        if (read != S_OK)
-                            return IsItemError(read) ? kDataErrorResult : read; // the old archive is damaged
-                    }
-                    if (got == 0) {
-                        // The file shrank while it was read: zeros keep the declared size.
-                        std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(want), 0);
-                        got = want;
-                        result = ItemResult::DataError;
-                    }
-                    if (archive_write_data(a, buffer.data(), got) < 0)
-                        return target.failure != S_OK ? target.failure : E_FAIL;
-                    written += got;
-                    UInt64 const now = completed + written;
-                    RINOK(callback->SetCompleted(&now));
-                }
-            }
-            if (archive_write_finish_entry(a) != ARCHIVE_OK)
-                return target.failure != S_OK ? target.failure : E_FAIL;
-            completed += written;
-            RINOK(callback->SetOperationResult(static_cast<Int32>(result)));
+            if (!stream)
+                return E_FAIL;
+            CStreamSource source(stream);
+            // A file that grew since it was listed is stored as it is now.
+            RINOK(addData(source, entry.declaredSize, false, { entry.file }));
+            RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
         }
-        // libarchive writes the packed data and the header when it closes.
-        if (archive_write_close(a) != ARCHIVE_OK)
-            return target.failure != S_OK ? target.failure : E_FAIL;
-        return S_OK;
+        RINOK(flushBlock());
+        RINOK(pipeline.Drain());
+
+        for (auto const& entry : entries) {
+            if (!entry.newData && !entry.file.hasStream) {
+                emptyItems.push_back(entry.file);
+                RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
+            }
+        }
+        made.files.insert(made.files.end(), emptyItems.begin(), emptyItems.end());
+        for (auto& file : made.files) {
+            if (!file.hasStream) {
+                file.size = 0;
+                file.crc.reset();
+            }
+        }
+
+        // The header, packed (and encrypted) unless told otherwise.
+        std::vector<UInt8> header = WriteHeader(made);
+        UInt64 headerOffset = out.Position();
+        bool const encryptHeader = m_settings.encryptHeader && encryption;
+        if (m_settings.compressHeader || encryptHeader) {
+            CMethodPlan headerPlan;
+            headerPlan.method = m_settings.compressHeader ? C7zMethod::Lzma : C7zMethod::Copy;
+            headerPlan.codec.level = 5;
+            CFolderWriter headerWriter;
+            UInt64 const packPosition = out.Position();
+            RINOK(headerWriter.Begin(headerPlan, encryptHeader ? &*encryption : nullptr, out));
+            RINOK(headerWriter.Write(header.data(), header.size()));
+            CStreamsInfo packing;
+            packing.packPosition = packPosition;
+            packing.folders.emplace_back();
+            UInt64 packedSize = 0;
+            RINOK(headerWriter.Finish(packing.folders.back(), packedSize));
+            packing.folders.back().crc = UpdateCrc32(0, header.data(), header.size());
+            packing.packSizes.push_back(packedSize);
+            packing.packCrcs.resize(1);
+            packing.subStreamCounts.push_back(1);
+            packing.subStreamSizes.push_back(header.size());
+            packing.subStreamCrcs.push_back(packing.folders.back().crc);
+            header = WriteEncodedHeader(packing);
+            headerOffset = out.Position();
+        }
+        RINOK(out.Write(header.data(), header.size()));
+        return out.Finish(WriteStartHeader(headerOffset, header));
     });
 }

@@ -17,10 +17,18 @@ namespace {
 // Most bytes read from an item stream per input, so that one input stays quick.
 constexpr UInt64 kMaxStreamBytes = 64u << 20;
 
-// Test mode: no streams, results only.
-class CNullExtractCallback final : public IExtractCallback, public CRefCountedObject {
-    KELBRA_UNKNOWN_IMPL(IExtractCallback)
+// Test mode: no streams, results only; a password when one is given.
+class CNullExtractCallback final : public IExtractCallback, public IPasswordSource, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(IExtractCallback, IPasswordSource)
 public:
+    explicit CNullExtractCallback(const wchar_t* password) : m_password(password) {}
+    HRESULT GetPassword(BSTR* password) override
+    {
+        if (!m_password)
+            return E_ABORT;
+        *password = SysAllocString(m_password);
+        return S_OK;
+    }
     HRESULT SetTotal(UInt64) override { return S_OK; }
     HRESULT SetCompleted(const UInt64*) override { return S_OK; }
     HRESULT GetStream(UInt32, IWriteStream** stream, Int32) override
@@ -36,6 +44,9 @@ public:
             __builtin_trap();
         return S_OK;
     }
+
+private:
+    const wchar_t* m_password;
 };
 
 GUID ClassId()
@@ -51,12 +62,15 @@ GUID ClassId()
 
 }
 
-void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress* callback)
+void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress* callback, const wchar_t* password,
+                       void (*prepare)(IArchiveReader* reader))
 {
     GUID const classId = ClassId();
     CComPtr<IArchiveReader> reader;
     if (Instanstiate(&classId, &IArchiveReader::kInterfaceId, reinterpret_cast<void**>(reader.Out())) != S_OK)
         return;
+    if (prepare)
+        prepare(reader);
     CComPtr<ISeekReadStream> stream = new CBufferReadStream(std::vector<UInt8>(data, data + size));
     UInt64 const maxStart = kMaxStartOffset;
     if (reader->Open(stream, &maxStart, callback) != S_OK)
@@ -71,7 +85,7 @@ void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress
             VariantClear(&value);
         }
     }
-    CComPtr<IExtractCallback> extract = new CNullExtractCallback;
+    CComPtr<IExtractCallback> extract = new CNullExtractCallback(password);
     reader->Extract(nullptr, kExtractAllItems, 1, extract);
 
     CComPtr<IItemStreamSource> source;

@@ -10,5 +10,8 @@
 #include <cstdint>
 
 // Runs one input through the handler the fuzzer was built with; `callback`
-// (may be null) is the open callback.
-void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress* callback = nullptr);
+// (may be null) is the open callback; `password`, when given, is what the
+// extraction callback answers for encrypted items; `prepare`, when given, is
+// called on each new reader before it opens the input.
+void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress* callback = nullptr,
+                       const wchar_t* password = nullptr, void (*prepare)(IArchiveReader* reader) = nullptr);
