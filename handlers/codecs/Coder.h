@@ -82,7 +82,8 @@ public:
     // After a decoder's End: how many bytes after its stream it took in
     // earlier steps, before it could see the end (a decoder that reads ahead
     // in whole words); a container that reads on steps back by that many.
-    // At most 8; 0 for most decoders.
+    // At most 8 (0 for most decoders), but for PPMd, whose streams end by
+    // size and which keeps a few hundred bytes ahead.
     virtual std::size_t BytesReadPastEnd() const { return 0; }
 
     // Starts a new stream with the same settings; false when memory runs out.

@@ -27,6 +27,7 @@ public:
     static HRESULT Create(CDecoderParams const& params, std::unique_ptr<CCoder>& decoder);
 
     EStatus Code(CCodeBuffers& buffers, EInput input) override;
+    std::size_t BytesReadPastEnd() const override { return m_decoder ? m_decoder->Unread() : 0; }
     bool Reset() override;
 
 private:

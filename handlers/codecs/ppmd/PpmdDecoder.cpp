@@ -11,7 +11,9 @@ namespace {
 // Input kept ahead of decoding: a symbol reads at most three bytes for each
 // context it escapes from, and there are at most kMaxOrder + 1 of those.
 constexpr std::size_t kMaxSymbolInput = 3 * (kMaxOrder + 2);
-constexpr std::size_t kInputBuffer = 1 << 16;
+// The buffer holds a few symbols' worth, so that little is taken past the end
+// of a stream when something follows it.
+constexpr std::size_t kInputBuffer = 4 * kMaxSymbolInput;
 
 }
 

@@ -2,9 +2,9 @@
 // marker: the owner knows how many bytes to ask for.
 //
 // Decode() takes input in pieces of any size. Since one symbol may need many
-// input bytes, input is collected in a buffer of the decoder's own and symbols
-// are decoded only while enough of it is there, or when the owner says that
-// no more input follows.
+// input bytes, input is collected in a small buffer of the decoder's own and
+// symbols are decoded only while enough of it is there, or when the owner
+// says that no more input follows.
 #pragma once
 
 #include "handlers/codecs/ppmd/PpmdModel.h"
@@ -34,6 +34,10 @@ public:
     // given is the last there is.
     EStatus Decode(std::uint8_t const* in, std::size_t inSize, bool inputEnds, std::size_t* inUsed,
                    std::uint8_t* out, std::size_t outSize, std::size_t* produced);
+
+    // Input taken but not yet read by the range decoder: after the last
+    // symbol, the bytes taken past the end of the stream (a few hundred at most).
+    std::size_t Unread() const { return m_input.size() - m_inputBegin; }
 
 private:
     // The symbol, or -1 for data that no encoder of this model writes.

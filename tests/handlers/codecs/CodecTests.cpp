@@ -45,6 +45,8 @@ std::vector<CMethodCase> const kMethods = {
     { "BZip2", EMethod::BZip2, Settings(1) },
     { "Lzma", EMethod::Lzma, Settings(3, 1u << 20) },
     { "Lzma2", EMethod::Lzma2, Settings(3, 1u << 20, 64) },
+    // The model memory as the dictionary, the model order as the word size.
+    { "Ppmd", EMethod::Ppmd, Settings(5, 1u << 20, 6) },
 };
 
 // Text, noise and long runs: every coder's literal, match and stored paths.
@@ -289,8 +291,8 @@ TEST(CodecTest, DecodersAreReusedAfterReset)
     Bytes const second = MakeText(40000, 2);
     for (CMethodCase const& method : kMethods) {
         SCOPED_TRACE(method.name);
-        if (method.method == EMethod::Lzma)
-            continue; // its size is part of the decoder's making
+        if (method.method == EMethod::Lzma || method.method == EMethod::Ppmd)
+            continue; // their size is part of the decoder's making
         CEncoded const a = EncodeThroughSink(method, first);
         CEncoded const b = EncodeThroughSink(method, second);
         auto decoder = MakeDecoder(method.method, a.properties, {});
@@ -420,9 +422,9 @@ TEST(CodecTest, WholeBufferCodingReportsARoomTooSmall)
         std::size_t produced = 0;
         EXPECT_EQ(encoder->CodeWhole(data, tight, produced), EStatus::OutputFull);
         // A decoder given exactly one byte less than the data.
-        auto decoder = MakeDecoder(method.method, encoded.properties, {});
-        if (method.method == EMethod::Lzma)
-            decoder = MakeDecoder(method.method, encoded.properties, data.size());
+        bool const sized = method.method == EMethod::Lzma || method.method == EMethod::Ppmd;
+        auto decoder = MakeDecoder(method.method, encoded.properties,
+                                   sized ? std::optional<UInt64>(data.size()) : std::nullopt);
         Bytes short_(data.size() - 1);
         EXPECT_EQ(decoder->CodeWhole(encoded.stream, short_, produced), EStatus::OutputFull);
     }
