@@ -269,6 +269,15 @@ TEST_F(ProgramTest, TheStoredViewIsShownAndTabsAndKeysSwitchViews)
     EXPECT_EQ(CSettings::ReadDword(L"General", L"dwSelectedTab", -1), kViewLog);
 }
 
+TEST_F(ProgramTest, AStoredViewOutOfRangeShowsHome)
+{
+    CSettings::WriteDword(L"General", L"dwSelectedTab", 9);
+    Start();
+    EXPECT_EQ(View(), kViewHome);
+    EXPECT_TRUE(m_kit->FindByClass(L"HomeViewWnd"));
+    Exit();
+}
+
 TEST_F(ProgramTest, EachViewWithItsTabOpeningIntoThePanel)
 {
     Start();
@@ -310,6 +319,7 @@ TEST_F(ProgramTest, TheMenuHoldsWhatTheCurrentViewOffers)
     HMENU views = GetSubMenu(popup, 3);
     ASSERT_TRUE(views);
     tapItem(popup, 3);
+    CUiTestKit::Screenshot("kelbra-menu-view-styles");
     // The six views, a separator, then 大图标 and 小图标.
     EXPECT_EQ(GetMenuItemID(views, 8), Command::FirstListStyle + 1);
     tapItem(views, 8);
