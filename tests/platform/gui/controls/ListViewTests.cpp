@@ -294,6 +294,46 @@ TEST_F(ListViewTest, KeysMoveTheFocusAndShiftSelectsARange)
     EXPECT_EQ(Selected(list), (std::vector<int> { 77 }));
 }
 
+TEST_F(ListViewTest, TenThousandCallbackItemsSortAndOneIsRenamedInPlace)
+{
+    HWND list = MakeList(LVS_REPORT | LVS_EDITLABELS);
+    AddColumns(list, { 120, 60, 60 });
+    FillCallbackItems(list, 10000);
+    TapItem(list, 1);
+    TapItem(list, 4, { VK_SHIFT });
+    EXPECT_EQ(Selected(list), (std::vector<int> { 1, 2, 3, 4 }));
+
+    // Sorted by the owner's comparison, the selection and the focus go with
+    // their items to the end of the list.
+    ASSERT_TRUE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&CompareParamsDescending)));
+    EXPECT_EQ(ItemText(list, 0), L"Item 9999");
+    EXPECT_EQ(Selected(list), (std::vector<int> { 9995, 9996, 9997, 9998 }));
+    int focused = Focused(list);
+    EXPECT_EQ(ItemParam(list, focused), 4);
+    SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(focused), FALSE);
+    Idle();
+
+    // The owner keeps the names: it takes the new one when the edit ends.
+    SetNotifyOverride([this](NMHDR& header) -> std::optional<LRESULT> {
+        if (header.code != LVN_ENDLABELEDIT)
+            return std::nullopt;
+        auto& info = reinterpret_cast<NMLVDISPINFO&>(header).item;
+        if (info.pszText)
+            m_names[static_cast<std::size_t>(info.lParam)] = info.pszText;
+        return FALSE;
+    });
+    HWND edit = reinterpret_cast<HWND>(SendMessage(list, LVM_EDITLABEL, static_cast<WPARAM>(focused), 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(CUiTestKit::Text(edit), L"Item 4");
+    m_requestedItems.clear();
+    Type(L"报告");
+    m_kit.Key(VK_RETURN);
+    EXPECT_EQ(ItemText(list, focused), L"报告");
+    // The renamed row was drawn again from the owner's answer.
+    EXPECT_TRUE(m_requestedItems.count(focused));
+    SetNotifyOverride(nullptr);
+}
+
 TEST_F(ListViewTest, TapsSelectOneItemARangeWithShiftAndMoreWithCtrl)
 {
     HWND list = MakeList(LVS_REPORT);
