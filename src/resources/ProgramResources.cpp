@@ -29,6 +29,8 @@ void RegisterProgramResources()
     RegisterAcceleratorTable(kAcceleratorTableId, kAccelerators);
     RegisterProgramImages();
     RegisterMenuBars();
-    static const CDialogTemplate templates[] = { kProgressTemplate, kLogSettingsTemplate };
+    static const CDialogTemplate templates[] = { kPasswordDialogTemplate, kPasswordListTemplate,
+                                                 kMasterPasswordTemplate, kProgressTemplate,
+                                                 kLogSettingsTemplate,    kAssociationTemplate };
     RegisterDialogTemplates(templates);
 }

@@ -1,7 +1,9 @@
 // The command table of the main window and its handlers.
 #include "shell/CommandTable.h"
 
+#include "passwords/PasswordCommands.h"
 #include "resources/DialogTemplates.h"
+#include "shell/AssociationDialog.h"
 #include "shell/CommandIds.h"
 #include "shell/LogSettingsDialog.h"
 #include "shell/MainFrame.h"
@@ -96,11 +98,24 @@ void LogSettings(HWND mainWindow, UINT)
 // Folder.str1Path and Folder.str2Path arrives with the folder pickers.
 void FolderSetting(HWND, UINT) {}
 
-// FIXME: the file association dialog (dialog 153) arrives with the associations.
-void FileAssociations(HWND, UINT) {}
+// The panes' type icons come from the program's own icon set, which an
+// association does not change, so they have nothing to reload afterwards.
+void FileAssociations(HWND mainWindow, UINT)
+{
+    CAssociationDialog dialog;
+    dialog.DoModal(CAssociationDialog::kTemplateId, mainWindow);
+}
 
-// FIXME: the password manager's commands arrive with the password store.
-void PasswordCommand(HWND, UINT) {}
+void PasswordCommand(HWND mainWindow, UINT id)
+{
+    switch (id) {
+    case Command::OpenPasswordList: OpenPasswordManager(mainWindow); break;
+    case Command::TogglePasswordManager: TogglePasswordManager(mainWindow); break;
+    case Command::ChangeMasterPassword: ChangeMasterPassword(mainWindow); break;
+    case Command::DeletePasswordStore: DeletePasswordStore(mainWindow); break;
+    default: break;
+    }
+}
 
 const CCommandEntry kCommands[] = {
     { Command::Up, Command::Up, Up },

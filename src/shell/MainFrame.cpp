@@ -6,8 +6,10 @@
 #include "platform/gui/WinGdi.h"
 #include "resources/StringTable.h"
 #include "shell/CommandIds.h"
+#include "shell/HomeView.h"
 #include "shell/LogService.h"
 #include "shell/MenuBuilder.h"
+#include "shell/OptionsView.h"
 #include "shell/Program.h"
 #include "shell/Scaling.h"
 #include "shell/Settings.h"
@@ -59,8 +61,10 @@ bool CMainFrame::CreateFrame(HWND mainWindow, HINSTANCE instance)
 void CMainFrame::CreateViews(HINSTANCE instance)
 {
     DWORD const style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    m_homeView.Create(0, L"HomeViewWnd", L"", style, 0, 0, 0, 0, m_hWnd, nullptr, instance);
-    // FIXME: the home view's groups and rows arrive with the grouped command list.
+    // The grouped command lists scroll through their rows.
+    DWORD const listStyle = style | WS_VSCROLL;
+    if (m_homeView.Create(0, L"HomeViewWnd", L"", listStyle, 0, 0, 0, 0, m_hWnd, nullptr, instance))
+        BuildHomeView(m_homeView);
 
     if (m_logView.Create(0, CLogView::kClassName, L"", style | WS_VSCROLL, 0, 0, 0, 0, m_hWnd, nullptr, instance)) {
         m_logView.Initialise();
@@ -73,10 +77,10 @@ void CMainFrame::CreateViews(HINSTANCE instance)
             pane->Initialise();
     }
 
-    m_optionsView.Create(0, L"OptionsViewWnd", L"", style, 0, 0, 0, 0, m_hWnd, nullptr, instance);
-    // FIXME: the options view's rows arrive with the grouped command list.
-    m_passwordView.Create(0, L"PasswordViewWnd", L"", style, 0, 0, 0, 0, m_hWnd, nullptr, instance);
-    // FIXME: the password view's rows arrive with the password manager.
+    if (m_optionsView.Create(0, L"OptionsViewWnd", L"", listStyle, 0, 0, 0, 0, m_hWnd, nullptr, instance))
+        BuildOptionsView(m_optionsView);
+    if (m_passwordView.Create(0, L"PasswordViewWnd", L"", listStyle, 0, 0, 0, 0, m_hWnd, nullptr, instance))
+        m_passwordView.Build();
     ShowCurrentView();
 }
 
@@ -124,7 +128,8 @@ void CMainFrame::ShowCurrentView()
             // hidden below it.
             SetFocus(m_hWnd);
         } else {
-            // FIXME: the password view re-reads the manager's state here once it has rows.
+            if (current == kViewPasswords)
+                m_passwordView.RefreshState();
             SetFocus(view);
         }
     }

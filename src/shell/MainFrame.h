@@ -10,6 +10,7 @@
 
 #include "shell/FolderViewWindow.h"
 #include "shell/GroupListView.h"
+#include "shell/PasswordView.h"
 #include "shell/LogView.h"
 #include "shell/MenuFacts.h"
 #include "shell/RunningOperation.h"
@@ -49,7 +50,7 @@ public:
     CViewTabs& Tabs() { return m_tabs; }
     CGroupListView& HomeView() { return m_homeView; }
     CFolderViewWindow& Pane(int paneNumber) { return paneNumber == 2 ? m_pane2 : m_pane1; }
-    CGroupListView& PasswordView() { return m_passwordView; }
+    CPasswordView& PasswordView() { return m_passwordView; }
     CGroupListView& OptionsView() { return m_optionsView; }
     CLogView& LogView() { return m_logView; }
     // The window of view `index`, or null.
@@ -86,7 +87,7 @@ private:
     CGroupListView m_homeView;
     CFolderViewWindow m_pane1;
     CFolderViewWindow m_pane2;
-    CGroupListView m_passwordView;
+    CPasswordView m_passwordView;
     CGroupListView m_optionsView;
     CLogView m_logView;
     IRunningOperation* m_runningOperation = nullptr;

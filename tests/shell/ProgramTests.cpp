@@ -3,7 +3,6 @@
 // kit's interface thread while the test taps, presses keys and soft keys
 // through the display's input path, waits until the program is idle and reads
 // back what it shows.
-#include "engine/RegistryOverride.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/gui/AygShell.h"
 #include "platform/system/DevicePath.h"
@@ -16,6 +15,7 @@
 #include "shell/Settings.h"
 #include "shell/ViewTabs.h"
 #include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/UiTestKit.h"
 
 #include <gtest/gtest.h>
@@ -33,30 +33,6 @@
 extern char** environ;
 
 namespace {
-
-class CEnvironmentOverride {
-public:
-    CEnvironmentOverride(const char* name, std::string const& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~CEnvironmentOverride()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    CEnvironmentOverride(CEnvironmentOverride const&) = delete;
-    CEnvironmentOverride& operator=(CEnvironmentOverride const&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 std::string Utf8(std::wstring const& text) { return EncodeUtf8Replacing(text); }
 
@@ -79,44 +55,18 @@ std::vector<std::string> TopLevelLines(HMENU menu)
 // with a command line would start it; the test acts as the user.
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mkdir(m_folder.HostOf("run").c_str(), 0700);
-        ResetSettingsForTesting();
-    }
-    void TearDown() override
-    {
-        m_kit.reset();
-        ResetRegistryCacheForTesting();
-        ResetSettingsForTesting();
-    }
+    void TearDown() override { m_kit = nullptr; }
 
     void Start(std::wstring const& commandLine = L"")
     {
-        ResetRegistryCacheForTesting();
-        ResetSettingsForTesting();
-        m_kit.emplace();
-        m_kit->Run([commandLine] {
-            if (InitialiseProgram(nullptr, commandLine, SW_SHOW) != StartResult::Running) {
-                EndProgram();
-                return -1;
-            }
-            int const code = RunMessageLoop();
-            EndProgram();
-            return code;
-        });
-        ASSERT_FALSE(m_kit->Finished()) << "the program did not start";
+        m_run.Start(commandLine);
+        m_kit = &m_run.Kit();
     }
     // Waits until the program has ended and answers its exit code.
     int Finish()
     {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!m_kit->Finished() && std::chrono::steady_clock::now() < deadline)
-            m_kit->WaitIdle();
-        EXPECT_TRUE(m_kit->Finished()) << "the program did not end";
-        int const code = static_cast<int>(m_kit->Result().value_or(-1));
-        m_kit.reset();
-        ResetRegistryCacheForTesting();
+        int const code = m_run.Finish();
+        m_kit = nullptr;
         return code;
     }
     // The exit command, as the Menu's "退出" gives it.
@@ -125,12 +75,8 @@ protected:
         Send(Command::Exit);
         return Finish();
     }
-    void Send(UINT command)
-    {
-        m_kit->OnUiThread([command] { PostMessage(MainWindowHandle(), WM_COMMAND, command, 0); });
-        m_kit->WaitIdle();
-    }
-    int View() { return m_kit->OnUiThread([] { return MainFrame().CurrentView(); }); }
+    void Send(UINT command) { m_run.Send(command); }
+    int View() { return m_run.View(); }
     std::string LeftSoftKey() const { return Utf8(CUiTestKit::SoftKeyText(0)); }
     HWND Frame() { return m_kit->OnUiThread([] { return MainFrame().Handle(); }); }
     SIZE FrameSize()
@@ -166,9 +112,9 @@ protected:
     std::string RegistryFile() const { return m_folder.HostOf("config/registry.reg"); }
 
     CTestFolder m_folder;
-    CRegistryOverride m_registry { m_folder.HostOf("config") };
-    CEnvironmentOverride m_runtime { "KELBRA_RUNTIME_DIR", m_folder.HostOf("run") };
-    std::optional<CUiTestKit> m_kit;
+    // Settings, registry and channel in the test's folder: config/ and run/.
+    CProgramRun m_run { m_folder.Host() };
+    CUiTestKit* m_kit = nullptr;
 };
 
 TEST_F(ProgramTest, AFirstStartShowsHomeAndTheExitStoresEverySetting)

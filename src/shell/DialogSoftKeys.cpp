@@ -1,0 +1,27 @@
+// Full-screen dialogs and their soft keys.
+#include "shell/DialogSoftKeys.h"
+
+#include "platform/gui/AygShell.h"
+#include "resources/StringTable.h"
+#include "shell/Program.h"
+
+HWND InitDialogSoftKeys(HWND dialog, UINT menuBarId, UINT rightTextId)
+{
+    SHINITDLGINFO fullScreen { SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN };
+    SHInitDialog(&fullScreen);
+    SHMENUBARINFO bar { sizeof(SHMENUBARINFO), dialog, 0, menuBarId, ProgramInstance(), 0, 0, nullptr, 0 };
+    if (!SHCreateMenuBar(&bar))
+        return nullptr;
+    SetSoftKeyText(bar.hwndMB, 0, L"");
+    SetSoftKeyText(bar.hwndMB, 1, LoadResString(rightTextId).Ptr());
+    return bar.hwndMB;
+}
+
+bool ClearSoftKeyPopup(HWND bar, HMENU menu, UINT popupCommand)
+{
+    if (bar == nullptr || menu != reinterpret_cast<HMENU>(SendMessage(bar, SHCMBM_GETSUBMENU, 0, popupCommand)))
+        return false;
+    while (GetMenuItemCount(menu) > 0)
+        DeleteMenu(menu, 0, MF_BYPOSITION);
+    return true;
+}
