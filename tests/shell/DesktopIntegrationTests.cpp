@@ -5,8 +5,12 @@
 // until the type is released, when the previous answer is back.
 #include "handlers/common/HandlerTestKit.h"
 #include "engine/RegistryOverride.h"
+#include "platform/system/DevicePath.h"
+#include "shell/CommandIds.h"
 #include "shell/DesktopAssociation.h"
 #include "shell/FileAssociations.h"
+#include "shell/MainFrame.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,38 @@ TEST_F(DesktopIntegrationTest, ReleasingLeavesADefaultTheUserChangedSince)
 
     ApplyAssociationText(L"");
     EXPECT_EQ(QueryDefault("application/gzip"), "newer.desktop");
+}
+
+TEST_F(DesktopIntegrationTest, AnArchiveOpenedFromTheDesktopGoesToTheRunningProgram)
+{
+    fs::path const data = m_folder / "note.txt";
+    std::ofstream(data) << "opened from the desktop\n";
+    fs::path const archive = m_folder / "my archive.zip";
+    ASSERT_EQ(HandlerTest::RunTool({ "zip", "-j", archive.string(), data.string() }).exitCode, 0);
+
+    fs::create_directories(m_folder / "home");
+    CProgramRun run((m_folder / "home").string());
+    run.Start();
+    // The user associates zip files in 选项 › 文件关联.
+    run.Send(Command::FileAssociations);
+    run.TypeInto(1064, L".zip");
+    run.Kit().TapTitleOk();
+    ASSERT_EQ(QueryDefault("application/zip"), kDesktopFileId);
+
+    // A file manager opens the archive: xdg-open starts the installed program
+    // from the desktop entry, which hands the path to the running one. (xdg-open
+    // asks only that a display is named; the started program needs none.)
+    setenv("DISPLAY", ":kelbra-test", 1);
+    setenv("KELBRA_BACKEND", "headless", 1);
+    auto const opened = HandlerTest::RunTool({ "xdg-open", archive.string() });
+    unsetenv("DISPLAY");
+    unsetenv("KELBRA_BACKEND");
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    run.Kit().WaitIdle();
+    EXPECT_EQ(run.View(), kViewPane1);
+    std::wstring const path = run.Kit().OnUiThread([] { return std::wstring(MainFrame().Pane(1).PathText().Ptr()); });
+    EXPECT_EQ(path, HostPathToDevicePath(archive.string()));
+    run.Exit();
 }
 
 }

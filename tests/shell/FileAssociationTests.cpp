@@ -7,6 +7,7 @@
 #include "platform/system/Registry.h"
 #include "platform/system/SystemTestSupport.h"
 #include "shell/FileAssociations.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,26 @@ TEST_F(FileAssociationTest, DialogTextRegistersContainedTypesAndReleasesTheRest)
             EXPECT_EQ(DefaultValue(type + L"\\DefaultIcon"), on ? m_program + L",-153" : L"");
         }
     }
+}
+
+// Another program owns ".zip": the start asks; No leaves it, Yes takes it.
+TEST(ZipAssociationAtStart, AnotherOwnerIsAskedAboutAndOnlyYesTakesZipFiles)
+{
+    CTestFolder folder;
+    CProgramRun run(folder.Host());
+    SetDefaultValue(L".zip", L"WinZip");
+    run.Start();
+    EXPECT_EQ(CUiTestKit::Text(run.Kit().Foreground()), L"Kelbra") << "the question of string 50063";
+    run.TapText(L"否");
+    EXPECT_EQ(DefaultValue(L".zip"), L"WinZip");
+    EXPECT_EQ(DefaultValue(L"zipfile\\shell\\Open\\command"), std::nullopt);
+    run.Exit();
+
+    run.Start();
+    run.TapText(L"是");
+    EXPECT_EQ(DefaultValue(L".zip"), L"zipfile");
+    EXPECT_EQ(FindZipOwner(), ZipOwner::Kelbra);
+    run.Exit();
 }
 
 }
