@@ -89,7 +89,11 @@ int main(int argc, char** argv)
     if (HandToRunningInstance(commandLine))
         return 0;
     if (!OpenDisplay(options, error)) {
-        std::fprintf(stderr, "kelbra: %s\n", error.c_str());
+        std::fprintf(stderr,
+                     "kelbra: %s\n"
+                     "kelbra: for a picture of the screen without a display, for example:\n"
+                     "        kelbra --backend headless --view 4 --screenshot screen.png\n",
+                     error.c_str());
         return 2;
     }
     int code = 0;
