@@ -31,6 +31,7 @@ void RegisterProgramResources()
     RegisterMenuBars();
     static const CDialogTemplate templates[] = { kPasswordDialogTemplate, kPasswordListTemplate,
                                                  kMasterPasswordTemplate, kProgressTemplate,
-                                                 kLogSettingsTemplate,    kAssociationTemplate };
+                                                 kOverwritePromptTemplate, kLogSettingsTemplate,
+                                                 kAssociationTemplate };
     RegisterDialogTemplates(templates);
 }

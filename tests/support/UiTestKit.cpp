@@ -4,6 +4,7 @@
 #include "platform/gui/AygShell.h"
 #include "platform/gui/Chrome.h"
 #include "platform/gui/GuiClock.h"
+#include "platform/gui/MessageBoxWindow.h"
 #include "platform/gui/SoftKeyBar.h"
 
 #include <algorithm>
@@ -352,6 +353,14 @@ std::vector<std::wstring> CUiTestKit::Items(HWND window)
     }
     return items;
 }
+
+HWND CUiTestKit::ForegroundMessageBox()
+{
+    HWND foreground = GetForegroundWindow();
+    return foreground && ClassName(foreground) == CMessageBoxWindow::kClassName ? foreground : nullptr;
+}
+
+std::wstring CUiTestKit::MessageBoxText(HWND box) { return CMessageBoxWindow::TextOf(box); }
 
 std::wstring CUiTestKit::SoftKeyText(int index)
 {

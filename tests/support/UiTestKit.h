@@ -123,6 +123,10 @@ public:
     static std::wstring SoftKeyText(int index);
     // The centre of a window, on the screen.
     static POINT Centre(HWND window);
+    // The message box in the foreground, or null; the text it shows (its
+    // window text is the caption).
+    static HWND ForegroundMessageBox();
+    static std::wstring MessageBoxText(HWND box);
 
     // --- Screenshots --------------------------------------------------------------------
     // Writes the screen to build/screenshots/<name>.png; answers the path.

@@ -67,6 +67,12 @@ private:
 
 }
 
+std::wstring CMessageBoxWindow::TextOf(HWND box)
+{
+    auto const window = WindowObjectAs<CMessageBoxWindow>(box);
+    return window ? window->m_text : std::wstring();
+}
+
 CMessageBoxWindow::CMessageBoxWindow(HWND, const CREATESTRUCT& create)
 {
     const auto& params = *static_cast<const CreateParams*>(create.lpCreateParams);

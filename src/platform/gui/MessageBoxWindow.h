@@ -35,6 +35,9 @@ public:
 
     // Shows a box and runs its modal loop; answers the button chosen.
     static int Run(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+    // The text a box shows (its window text is the caption); empty for any
+    // other window.
+    static std::wstring TextOf(HWND box);
 
 private:
     static void RegisterClasses();
