@@ -5,7 +5,6 @@
 #include "core/StringConvert.h"
 #include "operations/OperationThread.h"
 #include "platform/gui/CommCtrl.h"
-#include "platform/system/Threads.h"
 #include "resources/ProgramResources.h"
 #include "shell/Theme.h"
 #include "support/UiTestKit.h"
@@ -26,9 +25,17 @@ protected:
     {
         RegisterProgramResources();
     }
+    // A test that stopped half-way still lets its worker end, so that the
+    // kit can join its user-interface thread.
+    ~ProgressDialogTest() override
+    {
+        m_dialog.State().Cancel();
+        LetWorkerFinish();
+    }
 
-    // Starts the dialog with a worker that reports, tells the test, then
-    // waits at its cancellation point until it is cancelled.
+    // Starts the dialog with a worker that reports, tells the test, and then
+    // holds at its cancellation point until the test lets it go on, so the
+    // dialog's state after a cancel can be read while it still waits.
     void StartReportingWorker()
     {
         m_kit.Run([this] {
@@ -41,9 +48,8 @@ protected:
                 state.SetCurrentName(L"\\home\\ann\\x.zip");
                 state.SetStatusText(L"report.txt");
                 m_reported.set_value();
-                while (state.CheckBreak() == S_OK)
-                    Sleep(5);
-                m_workerSawCancel = true;
+                m_mayFinishFuture.wait();
+                m_workerSawCancel = state.CheckBreak() == E_ABORT;
             });
             return ran ? 1 : 0;
         });
@@ -51,17 +57,34 @@ protected:
     }
     HWND Dialog() const { return m_dialog.Handle(); }
     std::wstring Control(int id) const { return CUiTestKit::Text(GetDlgItem(Dialog(), id)); }
+    void LetWorkerFinish()
+    {
+        if (!m_workerLetGo.exchange(true))
+            m_mayFinish.set_value();
+    }
+    // After a cancel: the dialog stays, paused, until the worker is done.
+    void ExpectDialogWaitingForTheWorker()
+    {
+        EXPECT_EQ(CUiTestKit::SoftKeyText(1), L"继续");
+        EXPECT_TRUE(IsWindow(Dialog()));
+        EXPECT_FALSE(m_kit.Finished());
+    }
     void FinishWorker()
     {
+        LetWorkerFinish();
         ASSERT_TRUE(WaitForOperationWorkers(kWorkerWaitMs));
         m_kit.WaitIdle();
     }
 
-    CUiTestKit m_kit;
     CProgressDialog m_dialog;
     std::promise<void> m_reported;
     std::future<void> m_reportedFuture { m_reported.get_future() };
+    std::promise<void> m_mayFinish;
+    std::future<void> m_mayFinishFuture { m_mayFinish.get_future() };
+    std::atomic<bool> m_workerLetGo { false };
     std::atomic<bool> m_workerSawCancel { false };
+    // Last, so it ends (joining its thread) before the dialog goes.
+    CUiTestKit m_kit;
 };
 
 TEST_F(ProgressDialogTest, TheTimerShowsTheFiguresAndPauseFlipsTheKey)
@@ -84,7 +107,7 @@ TEST_F(ProgressDialogTest, TheTimerShowsTheFiguresAndPauseFlipsTheKey)
     EXPECT_FALSE(m_kit.Finished());
 
     m_kit.SoftKey(0); // cancel pauses first, then cancels
-    EXPECT_EQ(CUiTestKit::SoftKeyText(1), L"继续");
+    ExpectDialogWaitingForTheWorker();
     FinishWorker();
     EXPECT_TRUE(m_workerSawCancel);
     ASSERT_TRUE(m_kit.Finished());
@@ -95,25 +118,24 @@ TEST_F(ProgressDialogTest, TheTitleBarOkCancelsAndTheDialogWaitsForTheWorker)
 {
     StartReportingWorker();
     m_kit.TapTitleOk();
-    EXPECT_EQ(CUiTestKit::SoftKeyText(1), L"继续");
+    ExpectDialogWaitingForTheWorker();
     FinishWorker();
     EXPECT_TRUE(m_workerSawCancel);
-    EXPECT_TRUE(m_kit.Finished());
+    ASSERT_TRUE(m_kit.Finished());
+    EXPECT_EQ(m_kit.Result(), 1);
 }
 
-TEST(ProgressDialog, TheWorkerRunsOnlyOnceTheDialogIsUp)
+TEST_F(ProgressDialogTest, TheWorkerRunsOnlyOnceTheDialogIsUp)
 {
-    CUiTestKit kit;
     std::atomic<bool> dialogWasUp { false };
-    CProgressDialog dialog;
-    kit.Run([&] {
-        bool const ran = RunWithProgress(dialog, nullptr, [&] { dialogWasUp = IsWindow(dialog.Handle()) != 0; });
+    m_kit.Run([&] {
+        bool const ran = RunWithProgress(m_dialog, nullptr, [&] { dialogWasUp = IsWindow(m_dialog.Handle()) != 0; });
         return ran ? 1 : 0;
     });
     ASSERT_TRUE(WaitForOperationWorkers(kWorkerWaitMs));
-    kit.WaitIdle();
-    ASSERT_TRUE(kit.Finished()) << "the worker's finished message ends the dialog";
-    EXPECT_EQ(kit.Result(), 1);
+    m_kit.WaitIdle();
+    ASSERT_TRUE(m_kit.Finished()) << "the worker's finished message ends the dialog";
+    EXPECT_EQ(m_kit.Result(), 1);
     EXPECT_TRUE(dialogWasUp);
 }
 
