@@ -45,7 +45,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics)
         return FALSE;
     CTextRenderer renderer(*context);
     CFontInstance& font = renderer.Font();
-    const LOGFONT& logFont = font.LogFont();
+    const LOGFONT& logFont = renderer.LogFont();
     *metrics = TEXTMETRIC {};
     metrics->tmHeight = font.Height();
     metrics->tmAscent = font.Ascent();

@@ -6,15 +6,20 @@
 CTextRenderer::CTextRenderer(CDeviceContext& context)
 {
     auto& font = context.GetState().m_font;
-    if (font)
+    if (font) {
         m_font = font->Instance();
-    if (!m_font)
-        m_font = FindFont(StockObject(SYSTEM_FONT))->Instance();
+        m_logFont = font->LogFont();
+    }
+    if (!m_font) {
+        auto const system = FindFont(StockObject(SYSTEM_FONT));
+        m_font = system->Instance();
+        m_logFont = system->LogFont();
+    }
 }
 
-bool CTextRenderer::Underlined() const { return m_font->LogFont().lfUnderline != 0; }
+bool CTextRenderer::Underlined() const { return m_logFont.lfUnderline != 0; }
 
-bool CTextRenderer::StruckOut() const { return m_font->LogFont().lfStrikeOut != 0; }
+bool CTextRenderer::StruckOut() const { return m_logFont.lfStrikeOut != 0; }
 
 int CTextRenderer::AdvanceOf(wchar_t character, int penX, int start, int tabWidth)
 {

@@ -17,6 +17,9 @@ public:
     explicit CTextRenderer(CDeviceContext& context);
 
     CFontInstance& Font() { return *m_font; }
+    // The font as selected: fonts that differ only in underline or strike-out
+    // share one instance, so these come from the selected font, not from it.
+    const LOGFONT& LogFont() const { return m_logFont; }
     // Width of the run; extents (when given) receive the running width after
     // each character. Tabs advance to the next multiple of tabWidth when it is
     // positive.
@@ -34,4 +37,5 @@ private:
     int AdvanceOf(wchar_t character, int penX, int start, int tabWidth);
 
     std::shared_ptr<CFontInstance> m_font;
+    LOGFONT m_logFont {};
 };

@@ -317,6 +317,29 @@ TEST_F(TextTest, PrefixUnderlinesTheMarkedLetter)
     EXPECT_EQ(measure.right, plain.right);
 }
 
+TEST_F(TextTest, AnUnderlinedFontUnderlinesAlsoWhenItsPlainTwinWasDrawnFirst)
+{
+    // The two fonts differ only in the underline, so they share one
+    // rasterised instance; the line is still the font's own.
+    HFONT const underlined = MakeFont(24, FW_NORMAL, 1);
+    for (HFONT font : { m_font, underlined }) {
+        CTextCanvas canvas(200, 60);
+        HDC hdc = canvas.Dc();
+        SelectObject(hdc, font);
+        SetBkMode(hdc, TRANSPARENT);
+        TEXTMETRIC metrics;
+        GetTextMetrics(hdc, &metrics);
+        RECT rect { 0, 0, 200, 60 };
+        DrawText(hdc, L"Wxx", -1, &rect, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        RECT const below { 0, metrics.tmAscent + 1, 200, metrics.tmHeight };
+        if (font == underlined)
+            EXPECT_GT(canvas.Ink(below), 0);
+        else
+            EXPECT_EQ(canvas.Ink(below), 0);
+    }
+    DeleteObject(underlined);
+}
+
 TEST_F(TextTest, DrawTextCentresInTheRectangle)
 {
     CTextCanvas canvas(200, 100);
