@@ -29,9 +29,10 @@ void RegisterProgramResources()
     RegisterAcceleratorTable(kAcceleratorTableId, kAccelerators);
     RegisterProgramImages();
     RegisterMenuBars();
-    static const CDialogTemplate templates[] = { kPasswordDialogTemplate, kPasswordListTemplate,
-                                                 kMasterPasswordTemplate, kProgressTemplate,
-                                                 kOverwritePromptTemplate, kLogSettingsTemplate,
-                                                 kAssociationTemplate };
+    static const CDialogTemplate templates[] = {
+        kAboutTemplate,        kPasswordDialogTemplate, kPasswordListTemplate, kMasterPasswordTemplate,
+        kProgressTemplate,     kOverwritePromptTemplate, kExtractTemplate,     kCompressTemplate,
+        kSearchTemplate,       kFolderChoiceTemplate,   kLogSettingsTemplate,  kAssociationTemplate,
+        kFolderTreeTemplate };
     RegisterDialogTemplates(templates);
 }
