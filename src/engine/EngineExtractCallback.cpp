@@ -9,6 +9,8 @@
 #include "engine/Wildcard.h"
 #include "folders/ItemProperty.h"
 #include "platform/base/Win32Errors.h"
+#include "platform/system/DevicePath.h"
+#include "platform/system/FileApi.h"
 
 namespace {
 
@@ -256,16 +258,15 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
     }
 
     int const folderCount = m_isFolder ? parts.Count() : parts.Count() - 1;
-    CWideString folder = m_outputFolder;
-    for (int i = 0; i < folderCount; ++i)
-        folder += parts[i] + L"\\";
-    // Items of one folder usually follow each other: a chain checked for the
-    // item before is not walked again.
-    if (!m_isDeletionMarker && folderCount > 0 && folder != m_checkedFolder) {
-        FolderChainResult const chain = CreateFoldersBelow(m_outputFolder, parts, folderCount);
-        if (chain == FolderChainResult::Created)
-            m_checkedFolder = folder;
+    // The folders are made and held open level by level (never through a
+    // link); the item's file is then created in the innermost one.
+    bool folderReady = false;
+    if (!m_isDeletionMarker) {
+        FolderChainResult const chain = m_folders.Enter(m_outputFolder, parts, folderCount);
         if (chain != FolderChainResult::Created) {
+            CWideString folder = m_outputFolder;
+            for (int i = 0; i < folderCount; ++i)
+                folder += parts[i] + L"\\";
             RINOK(m_ui->ReportError(ErrorText(chain == FolderChainResult::LinkOnPath
                                                   ? L"ERROR: Symbolic link on the output path, not followed: "
                                                   : L"ERROR: Can not create output folder ",
@@ -273,6 +274,7 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
                                         .Ptr()));
             return S_OK;
         }
+        folderReady = true;
     }
     m_diskPath = m_outputFolder + JoinPathParts(parts);
     if (m_isFolder) {
@@ -281,7 +283,7 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
                 RemoveFolder(m_diskPath);
         } else {
             FILETIME const time = m_writeTimeKnown ? m_writeTime : m_defaultWriteTime;
-            SetFolderTimes(m_diskPath, nullptr, nullptr, &time);
+            SetFileTime(m_folders.Current(), nullptr, nullptr, &time);
             m_extractMode = true;
         }
         return S_OK;
@@ -295,8 +297,11 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
     CComPtr<COutFileStream> output(new COutFileStream);
     // The new file is created first; only when the name is taken does the
     // overwrite mode decide (one look-up less for every new file).
-    HRESULT opened = m_isDeletionMarker ? HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)
-        : output->Create(m_diskPath, m_positionKnown ? FileCreateMode::OpenOrCreate : FileCreateMode::CreateNew);
+    HRESULT opened = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+    if (m_positionKnown)
+        opened = output->Create(m_diskPath, FileCreateMode::OpenOrCreate);
+    else if (folderReady)
+        opened = output->CreateBelow(m_folders.Current(), parts.Back());
     if (opened == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)) {
         CFileFindInfo existing;
         if (FindFile(m_diskPath, existing)) {
@@ -307,7 +312,10 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
         }
         if (m_isDeletionMarker)
             return S_OK;
-        opened = output->Create(m_diskPath, FileCreateMode::CreateNew);
+        // Into the same open folder, under the name the overwrite mode left.
+        std::wstring_view const name = DevicePathNamePart(m_diskPath.Ptr());
+        opened = folderReady ? output->CreateBelow(m_folders.Current(), CWideString(name.data(), static_cast<int>(name.size())))
+                             : output->Create(m_diskPath, FileCreateMode::CreateNew);
     }
     if (opened == S_OK && m_positionKnown)
         opened = output->Seek(static_cast<Int64>(m_position), STREAM_SEEK_SET, nullptr);
@@ -344,17 +352,25 @@ HRESULT CEngineExtractCallback::SetOperationResult(Int32 result)
             return E_FAIL;
         }
         if (m_outStream) {
+            // Time and attributes go onto the open file: nothing looks it up
+            // by name again.
             FILETIME const time = m_writeTimeKnown ? m_writeTime : m_defaultWriteTime;
             HRESULT const timed = m_outStream->SetTimes(nullptr, nullptr, &time);
+            if (m_extractMode && m_attributesKnown)
+                m_outStream->SetAttributes(SafeExtractedAttributes(m_attributes, m_isFolder));
             HRESULT const closed = m_outStream->Close();
             m_outStream.Release();
+            m_extractMode = false;
             if (closed != S_OK || timed != S_OK) {
                 RINOK(m_ui->ReportError(ErrorText(L"can not close output file ", m_diskPath).Ptr()));
                 return closed != S_OK ? closed : timed;
             }
         }
-        if (m_extractMode && m_attributesKnown)
-            SetItemAttributes(m_diskPath, SafeExtractedAttributes(m_attributes, m_isFolder));
+        if (m_extractMode && m_attributesKnown) {
+            DWORD const attributes = SafeExtractedAttributes(m_attributes, m_isFolder);
+            if (!m_isFolder || !SetFileAttributesOfHandle(m_folders.Current(), attributes))
+                SetItemAttributes(m_diskPath, attributes);
+        }
         m_extractMode = false;
         return m_ui->ItemDone(static_cast<ItemResult>(result), m_encrypted);
     });

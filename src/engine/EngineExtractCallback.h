@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/RefCountedObject.h"
+#include "engine/ExtractFolderChain.h"
 #include "engine/ExtractJobOptions.h"
 #include "engine/ExtractUI.h"
 #include "engine/OutFileStream.h"
@@ -72,7 +73,7 @@ private:
     bool m_sizeKnown { false };
     bool m_isDeletionMarker { false };
     CWideString m_diskPath;
-    CWideString m_checkedFolder; // the last folder chain made or found safe
+    CExtractFolderChain m_folders; // the chain of the last item, held open
     bool m_extractMode { false };
     CComPtr<COutFileStream> m_outStream;
 };

@@ -34,6 +34,13 @@ HRESULT COutFileStream::Create(CWideString const& path, FileCreateMode mode)
     return IsOpen() ? S_OK : LastErrorResult();
 }
 
+HRESULT COutFileStream::CreateBelow(HANDLE folder, CWideString const& name)
+{
+    Close();
+    m_file = CreateFileBelow(folder, name.Ptr());
+    return IsOpen() ? S_OK : LastErrorResult();
+}
+
 HRESULT COutFileStream::Close()
 {
     if (!IsOpen())
@@ -74,6 +81,11 @@ HRESULT COutFileStream::SetSize(UInt64 newSize)
 HRESULT COutFileStream::SetTimes(FILETIME const* creation, FILETIME const* lastAccess, FILETIME const* lastWrite)
 {
     return SetFileTime(m_file, creation, lastAccess, lastWrite) ? S_OK : LastErrorResult();
+}
+
+HRESULT COutFileStream::SetAttributes(DWORD attributes)
+{
+    return SetFileAttributesOfHandle(m_file, attributes) ? S_OK : LastErrorResult();
 }
 
 HRESULT WriteStreamFully(IWriteStream* stream, const void* data, UInt32 size)

@@ -23,6 +23,9 @@ public:
     ~COutFileStream() override;
 
     HRESULT Create(CWideString const& path, FileCreateMode mode);
+    // A new file named `name` in the open folder `folder`, as CreateNew does;
+    // a link of that name counts as taken and is never followed.
+    HRESULT CreateBelow(HANDLE folder, CWideString const& name);
     bool IsOpen() const;
     HRESULT Close();
     // Forces what was written onto the disk (fsync), before a rename makes it
@@ -35,6 +38,8 @@ public:
     HRESULT SetSize(UInt64 newSize) override;
     // Each time may be null (left unchanged).
     HRESULT SetTimes(FILETIME const* creation, FILETIME const* lastAccess, FILETIME const* lastWrite);
+    // The attributes' mode bits, set on the open file (SetFileAttributes rules).
+    HRESULT SetAttributes(DWORD attributes);
 
 private:
     HANDLE m_file { INVALID_HANDLE_VALUE };

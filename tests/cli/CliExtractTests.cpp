@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 namespace CliTest {
 namespace {
@@ -181,6 +184,54 @@ TEST(CliExtract, ExistingLinksInTheOutputFolderAreNotFollowed)
     // The file link was replaced by the file, not written through.
     EXPECT_FALSE(fs::is_symlink(folder / "out" / "file.txt"));
     EXPECT_EQ(ReadFile(folder / "out" / "file.txt"), "replaces the file link");
+}
+
+// Items go into folders held open from the item before: a folder left and
+// entered again, a neighbour at every depth, a path deeper than the levels
+// held open, and folder entries whose time is set through the open folder.
+TEST(CliExtract, EveryFolderOrderArrivesWhole)
+{
+    if (!HaveTool("python3"))
+        GTEST_SKIP() << "python3 builds the archive";
+    HandlerTest::CTempFolder folder;
+    auto const made = RunTool({ "python3", "-c", R"PY(
+import sys, zipfile
+deep = "/".join("d%d" % i for i in range(80))
+names = ["a/b/c/1.txt", "a/b/d/2.txt", "a/b/c/3.txt", "x/y/4.txt", "a/b/c/5.txt", "top.txt",
+         deep + "/6.txt", "a/7.txt", deep[:-4] + "/8.txt", deep + "/9.txt", "a/b/c/10.txt"]
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    info = zipfile.ZipInfo("dated/", date_time=(2001, 2, 3, 4, 5, 6))
+    info.external_attr = 0o40755 << 16 | 0x10
+    z.writestr(info, b"")
+    for name in names:
+        z.writestr(name, name.split("/")[-1])
+)PY", (folder / "order.zip").string() });
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    CRunResult const result = RunCli({ "x", "-bd", "-oout", "order.zip" }, folder.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::string deep = "out";
+    for (int i = 0; i < 80; ++i)
+        deep += "/d" + std::to_string(i);
+    std::string const shallower = deep.substr(0, deep.rfind('/'));
+    struct CExpected {
+        std::string path;
+        std::string content;
+    } const expected[] = {
+        { "out/a/b/c/1.txt", "1.txt" }, { "out/a/b/d/2.txt", "2.txt" }, { "out/a/b/c/3.txt", "3.txt" },
+        { "out/x/y/4.txt", "4.txt" }, { "out/a/b/c/5.txt", "5.txt" }, { "out/top.txt", "top.txt" },
+        { deep + "/6.txt", "6.txt" }, { "out/a/7.txt", "7.txt" }, { shallower + "/8.txt", "8.txt" },
+        { deep + "/9.txt", "9.txt" }, { "out/a/b/c/10.txt", "10.txt" },
+    };
+    for (auto const& e : expected)
+        EXPECT_EQ(ReadFile(folder / e.path), e.content) << e.path;
+    struct stat dated {};
+    ASSERT_EQ(stat((folder / "out" / "dated").c_str(), &dated), 0);
+    EXPECT_TRUE(S_ISDIR(dated.st_mode));
+    struct tm local {};
+    time_t const when = dated.st_mtime;
+    localtime_r(&when, &local);
+    EXPECT_EQ(local.tm_year + 1900, 2001);
+    EXPECT_EQ(local.tm_mday, 3);
 }
 
 // Permissions come back as stored, without setuid, setgid or sticky bits.

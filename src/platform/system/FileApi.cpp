@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -89,12 +92,20 @@ public:
         : m_fd(fd), m_id(id), m_share(share), m_deleteOnClosePath(std::move(deleteOnClosePath))
     {
     }
+    // A file or folder opened below a folder handle: not in the share table
+    // (nothing else can hold a file just created new, and a folder handle is
+    // only a place to create in). `mode` is its permission bits when known.
+    CFileObject(int fd, DWORD access, std::optional<mode_t> mode)
+        : m_fd(fd), m_share { access, FILE_SHARE_READ }, m_registered(false), m_mode(mode)
+    {
+    }
     ~CFileObject() override
     {
         if (!m_deleteOnClosePath.empty())
             unlink(m_deleteOnClosePath.c_str());
         close(m_fd);
-        Shares().Remove(m_id, m_share);
+        if (m_registered)
+            Shares().Remove(m_id, m_share);
     }
     KernelObjectKind Kind() const override { return KernelObjectKind::File; }
 
@@ -102,11 +113,16 @@ public:
     bool CanRead() const { return (m_share.access & (GENERIC_READ | GENERIC_ALL)) != 0; }
     bool CanWrite() const { return (m_share.access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
 
+    std::optional<mode_t> KnownMode() const { return m_mode; }
+    void SetKnownMode(mode_t mode) { m_mode = mode; }
+
 private:
     int m_fd;
-    FileIdentity m_id;
+    FileIdentity m_id {};
     ShareEntry m_share;
     std::string m_deleteOnClosePath;
+    bool m_registered { true };
+    std::optional<mode_t> m_mode;
 };
 
 std::shared_ptr<CFileObject> LookupFile(HANDLE handle)
@@ -456,5 +472,123 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
     information->nNumberOfLinks = status.linkCount;
     information->nFileIndexHigh = static_cast<DWORD>(status.fileIndex >> 32);
     information->nFileIndexLow = static_cast<DWORD>(status.fileIndex);
+    return TRUE;
+}
+
+namespace {
+
+// The permission bits a new file gets: 0666 less the process's umask, read
+// once from the kernel's status of the process (asking umask() would change
+// the mask for a moment under the other threads).
+mode_t NewFileMode()
+{
+    static mode_t const mode = [] {
+        mode_t mask = 022;
+        int const fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char text[4096];
+            ssize_t const count = read(fd, text, sizeof(text) - 1);
+            close(fd);
+            if (count > 0) {
+                text[count] = 0;
+                if (char const* line = std::strstr(text, "\nUmask:"))
+                    mask = static_cast<mode_t>(std::strtoul(line + 8, nullptr, 8)) & 0777;
+            }
+        }
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// The host form of one name inside a folder; std::nullopt (ERROR_INVALID_NAME)
+// for names that are not a single name.
+std::optional<std::string> HostNameOf(LPCWSTR name)
+{
+    if (name == nullptr || *name == 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return std::nullopt;
+    }
+    auto host = DevicePathToHostPath(name);
+    if (!host)
+        return std::nullopt;
+    if (host->find('/') != std::string::npos || *host == "." || *host == "..") {
+        SetLastError(ERROR_INVALID_NAME);
+        return std::nullopt;
+    }
+    return host;
+}
+
+} // namespace
+
+HANDLE OpenFolderBelow(HANDLE parent, LPCWSTR name, BOOL create)
+{
+    auto folder = LookupFile(parent);
+    if (!folder)
+        return INVALID_HANDLE_VALUE;
+    auto const host = HostNameOf(name);
+    if (!host)
+        return INVALID_HANDLE_VALUE;
+    if (create && mkdirat(folder->Fd(), host->c_str(), 0777) != 0 && errno != EEXIST) {
+        SetLastErrorFromErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    int const fd = openat(folder->Fd(), host->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // Not a folder: a link (which the kernel reports as not a folder, or
+        // as a loop) keeps an error of its own; anything else has the name.
+        if (errno == ENOTDIR || errno == ELOOP) {
+            struct stat info {};
+            bool const isLink = fstatat(folder->Fd(), host->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+            SetLastError(isLink ? ERROR_CANT_RESOLVE_FILENAME : ERROR_ALREADY_EXISTS);
+        } else {
+            SetLastErrorFromErrno();
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    return InsertHandle(std::make_shared<CFileObject>(fd, GENERIC_READ, std::nullopt));
+}
+
+HANDLE CreateFileBelow(HANDLE parent, LPCWSTR name)
+{
+    auto folder = LookupFile(parent);
+    if (!folder)
+        return INVALID_HANDLE_VALUE;
+    auto const host = HostNameOf(name);
+    if (!host)
+        return INVALID_HANDLE_VALUE;
+    int const fd = openat(folder->Fd(), host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin32Error(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    return InsertHandle(std::make_shared<CFileObject>(fd, GENERIC_WRITE, NewFileMode()));
+}
+
+BOOL SetFileAttributesOfHandle(HANDLE file, DWORD attributes)
+{
+    auto object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    mode_t current = 0;
+    bool isFolder = false;
+    if (auto const known = object->KnownMode()) {
+        current = *known;
+    } else {
+        struct stat info {};
+        if (fstat(object->Fd(), &info) != 0) {
+            SetLastErrorFromErrno();
+            return FALSE;
+        }
+        current = info.st_mode & 07777;
+        isFolder = S_ISDIR(info.st_mode);
+    }
+    mode_t const wanted = ModeWithAttributes(current, attributes, isFolder);
+    if (wanted != current) {
+        if (fchmod(object->Fd(), wanted) != 0) {
+            SetLastErrorFromErrno();
+            return FALSE;
+        }
+        object->SetKnownMode(wanted);
+    }
     return TRUE;
 }

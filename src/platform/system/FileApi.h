@@ -93,3 +93,19 @@ int GetHostFileDescriptor(HANDLE file);
 // True when a handle of this process holds the file without FILE_SHARE_DELETE
 // (the check behind DeleteFile, MoveFile and RemoveDirectory).
 bool IsFileHeldWithoutDeleteSharing(UInt64 volume, UInt64 fileIndex);
+
+// Creating in an open folder without ever going through a link, for writing
+// a tree of many files (this platform's own additions to the set above).
+// A folder named `name` inside the folder `parent`, created first when `create`
+// is set and it is missing; opened only when it is a folder and not a link:
+// ERROR_CANT_RESOLVE_FILENAME for a link, ERROR_ALREADY_EXISTS when something
+// else has the name, ERROR_INVALID_NAME unless `name` is one plain name.
+HANDLE OpenFolderBelow(HANDLE parent, LPCWSTR name, BOOL create);
+// A new file for writing inside the folder `parent`, as CREATE_NEW does:
+// ERROR_FILE_EXISTS when the name is taken, by a link too (which is never
+// followed). Held outside the share table: no other handle can hold a file
+// that did not exist.
+HANDLE CreateFileBelow(HANDLE parent, LPCWSTR name);
+// SetFileAttributes through an open handle: the same rules for the mode bits,
+// without looking the file up by name again.
+BOOL SetFileAttributesOfHandle(HANDLE file, DWORD attributes);

@@ -88,3 +88,15 @@ bool QueryFileStatusOfDescriptor(int fd, CFileStatus& status)
     status.creationTime = CreationTimeOf(fd, "", AT_EMPTY_PATH, info);
     return true;
 }
+
+mode_t ModeWithAttributes(mode_t mode, DWORD attributes, bool isFolder)
+{
+    mode &= 07777;
+    if (mode_t const posix = PosixModeOfAttributes(attributes); posix != 0)
+        mode = posix & 07777;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !isFolder)
+        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    else if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)
+        mode |= S_IWUSR;
+    return mode;
+}

@@ -48,4 +48,8 @@ CFileStatus FileStatusFromStat(struct stat const& info, std::string_view name, b
 bool QueryFileStatusOfDescriptor(int fd, CFileStatus& status);
 
 DWORD AttributesFromMode(mode_t mode, std::string_view name);
+// The permission bits that setting `attributes` gives an entry whose bits are
+// `mode`: the POSIX bits they carry, if any; read-only takes every write bit
+// away from a file, and without it the owner may write.
+mode_t ModeWithAttributes(mode_t mode, DWORD attributes, bool isFolder);
 FILETIME FileTimeFromTimespec(timespec const& time);

@@ -201,14 +201,7 @@ BOOL SetFileAttributes(LPCWSTR fileName, DWORD attributes)
         return Fail(PathError(errno, *host));
     if (S_ISLNK(info.st_mode))
         return TRUE;
-    mode_t mode = info.st_mode & 07777;
-    if (mode_t const posix = PosixModeOfAttributes(attributes); posix != 0)
-        mode = posix & 07777;
-    bool const isFolder = S_ISDIR(info.st_mode);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) && !isFolder)
-        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
-    else if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)
-        mode |= S_IWUSR;
+    mode_t const mode = ModeWithAttributes(info.st_mode, attributes, S_ISDIR(info.st_mode));
     if (mode != (info.st_mode & 07777) && fchmodat(AT_FDCWD, host->c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(PathError(errno == EOPNOTSUPP ? EACCES : errno, *host));
     return TRUE;

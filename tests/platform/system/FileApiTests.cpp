@@ -1,5 +1,6 @@
 // File handles: dispositions, seeking, sizes, end of file, times, sharing and
 // the read-only rules.
+#include "platform/system/DevicePath.h"
 #include "platform/system/FileApi.h"
 #include "platform/system/FileSystemApi.h"
 
@@ -290,4 +291,92 @@ TEST(FileApi, DeleteOnClose)
     EXPECT_TRUE(HostExists(folder.HostOf("tmp")));
     CloseHandle(file);
     EXPECT_FALSE(HostExists(folder.HostOf("tmp")));
+}
+
+// Writing a tree through open folder handles: levels are made and opened one
+// below the other, links are never followed, and names are single names.
+TEST(FileApi, FoldersAndFilesBelowAnOpenFolder)
+{
+    CTestFolder folder;
+    HANDLE const root = CreateFile(folder.Device(L"").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(root, INVALID_HANDLE_VALUE);
+    mkdir(folder.HostOf("elsewhere").c_str(), 0755);
+    ASSERT_EQ(symlink(folder.HostOf("elsewhere").c_str(), folder.HostOf("link").c_str()), 0);
+    WriteHostFile(folder.HostOf("file"), "x");
+
+    HANDLE const made = OpenFolderBelow(root, L"made", TRUE);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE) << "a missing level is created";
+    HANDLE const again = OpenFolderBelow(root, L"made", TRUE);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << "an existing level is opened";
+    CloseHandle(again);
+    struct Case {
+        const wchar_t* name;
+        BOOL create;
+        DWORD error;
+    } const refused[] = {
+        { L"missing", FALSE, ERROR_FILE_NOT_FOUND },
+        { L"link", TRUE, ERROR_CANT_RESOLVE_FILENAME }, // never followed, also when it points at a folder
+        { L"file", TRUE, ERROR_ALREADY_EXISTS },
+        { L"a\\b", TRUE, ERROR_INVALID_NAME },
+        { L"..", TRUE, ERROR_INVALID_NAME },
+        { L"", TRUE, ERROR_INVALID_NAME },
+    };
+    for (auto const& c : refused) {
+        EXPECT_EQ(OpenFolderBelow(root, c.name, c.create), INVALID_HANDLE_VALUE) << static_cast<int>(c.error);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_FALSE(HostExists(folder.HostOf("elsewhere") + "/a"));
+
+    HANDLE const file = CreateFileBelow(made, L"new.txt");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "data", 4, &written, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ(ReadHostFile(folder.HostOf("made/new.txt")), "data");
+    // Taken names stay as they are: a file, and a link (not followed).
+    ASSERT_EQ(symlink(folder.HostOf("file").c_str(), folder.HostOf("made/alias").c_str()), 0);
+    for (const wchar_t* taken : { L"new.txt", L"alias" }) {
+        EXPECT_EQ(CreateFileBelow(made, taken), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    }
+    EXPECT_EQ(ReadHostFile(folder.HostOf("file")), "x");
+    CloseHandle(made);
+    CloseHandle(root);
+}
+
+TEST(FileApi, AttributesThroughAHandleFollowTheRulesByName)
+{
+    CTestFolder folder;
+    HANDLE const root = CreateFile(folder.Device(L"").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(root, INVALID_HANDLE_VALUE);
+    struct Case {
+        const wchar_t* name;
+        const char* hostName;
+        DWORD attributes;
+    } const cases[] = {
+        { L"plain", "plain", FILE_ATTRIBUTE_NORMAL },
+        { L"readonly", "readonly", FILE_ATTRIBUTE_READONLY },
+        { L"tool", "tool", (S_IFREG | 0755u) << 16 },
+        { L"private", "private", (S_IFREG | 0600u) << 16 },
+        { L"readonly-tool", "readonly-tool", FILE_ATTRIBUTE_READONLY | ((S_IFREG | 0775u) << 16) },
+    };
+    for (auto const& c : cases) {
+        // The same change by name on a file made the usual way is the reference.
+        std::string const reference = folder.HostOf(std::string("ref-") + c.hostName);
+        WriteHostFile(reference, "");
+        ASSERT_TRUE(SetFileAttributes(HostPathToDevicePath(reference).c_str(), c.attributes));
+        HANDLE const file = CreateFileBelow(root, c.name);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileAttributesOfHandle(file, c.attributes));
+        EXPECT_TRUE(SetFileAttributesOfHandle(file, c.attributes)) << "a second change to the same mode";
+        CloseHandle(file);
+        struct stat ours {};
+        struct stat theirs {};
+        ASSERT_EQ(stat(folder.HostOf(c.hostName).c_str(), &ours), 0);
+        ASSERT_EQ(stat(reference.c_str(), &theirs), 0);
+        EXPECT_EQ(ours.st_mode & 07777, theirs.st_mode & 07777) << c.hostName;
+    }
+    CloseHandle(root);
 }
