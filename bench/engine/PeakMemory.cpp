@@ -1,5 +1,7 @@
-// Runs one command and prints its wall time in seconds and its peak resident
-// memory in KiB ("SECONDS KIB"). This wrapper is small, so the memory its
+// Runs one command and prints its wall time in seconds, its peak resident
+// memory in KiB and its processor time (user and system) in seconds
+// ("SECONDS KIB CPU-SECONDS"); on a machine shared with other work the
+// processor time compares better than the wall time. This wrapper is small, so the memory its
 // forked child holds before exec does not hide the command's own peak (an
 // interpreter as wrapper would lend the command its own size).
 #include <sys/resource.h>
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the command failed (status %d)\n", status);
         return 1;
     }
-    std::printf("%.3f %ld\n", seconds, usage.ru_maxrss);
+    double const cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%.3f %ld %.3f\n", seconds, usage.ru_maxrss, cpu);
     return 0;
 }

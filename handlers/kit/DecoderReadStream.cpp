@@ -11,20 +11,30 @@ namespace {
 constexpr std::size_t kSkipChunk = 1 << 16;
 }
 
-HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64 limit, UInt64* length)
+HRESULT CStreamDecoder::Skip(UInt64 count, std::vector<UInt8>& scratch, UInt64* skipped)
 {
-    std::vector<UInt8> scratch(kSkipChunk);
-    UInt64 total = 0;
-    for (;;) {
-        if (total > limit)
-            return S_FALSE;
+    *skipped = 0;
+    if (scratch.size() < kSkipChunk)
+        scratch.resize(kSkipChunk);
+    while (*skipped < count) {
+        std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(count - *skipped, scratch.size()));
         std::size_t got = 0;
-        RINOK(decoder.Read(scratch.data(), scratch.size(), &got));
+        RINOK(Read(scratch.data(), want, &got));
         if (got == 0)
             break;
-        total += got;
+        *skipped += got;
     }
-    *length = total;
+    return S_OK;
+}
+
+HRESULT MeasureDecodedLength(CStreamDecoder& decoder, UInt64 limit, UInt64* length)
+{
+    std::vector<UInt8> scratch;
+    UInt64 decoded = 0;
+    RINOK(decoder.Skip(limit == UINT64_MAX ? limit : limit + 1, scratch, &decoded));
+    if (decoded > limit)
+        return S_FALSE;
+    *length = decoded;
     return S_OK;
 }
 
@@ -39,18 +49,12 @@ HRESULT CDecoderReadStream::SkipTo(UInt64 target)
 {
     if (!m_decoder || target < m_decoded)
         RINOK(Restart());
-    std::vector<UInt8> scratch;
-    while (m_decoded < target) {
-        if (scratch.empty())
-            scratch.resize(kSkipChunk);
-        std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(target - m_decoded, scratch.size()));
-        std::size_t got = 0;
-        RINOK(m_decoder->Read(scratch.data(), want, &got));
-        if (got == 0) {
+    if (m_decoded < target) {
+        UInt64 skipped = 0;
+        RINOK(m_decoder->Skip(target - m_decoded, m_scratch, &skipped));
+        m_decoded += skipped;
+        if (m_decoded < target)
             m_length = m_decoded;
-            break;
-        }
-        m_decoded += got;
     }
     return S_OK;
 }

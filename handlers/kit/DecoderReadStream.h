@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One pass of decoding. Read gives 0 bytes with S_OK at the end of the data; its
 // failures are those of ItemErrors.h, or stream errors passed through.
@@ -19,6 +20,10 @@ class CStreamDecoder {
 public:
     virtual ~CStreamDecoder() = default;
     virtual HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) = 0;
+    // Drops up to `count` decoded bytes (fewer only at the end); `skipped`
+    // gets how many. Decoders that hold their output in blocks drop it there
+    // without copying; others read it into `scratch`.
+    virtual HRESULT Skip(UInt64 count, std::vector<UInt8>& scratch, UInt64* skipped);
 };
 
 using DecoderFactory = std::function<HRESULT(std::unique_ptr<CStreamDecoder>& decoder)>;
@@ -38,6 +43,7 @@ private:
 
     DecoderFactory m_factory;
     std::unique_ptr<CStreamDecoder> m_decoder;
+    std::vector<UInt8> m_scratch; // what skipping reads into
     UInt64 m_decoded { 0 };  // output position of m_decoder
     UInt64 m_position { 0 }; // position the caller asked for
     std::optional<UInt64> m_length;

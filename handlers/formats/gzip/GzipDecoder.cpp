@@ -81,7 +81,28 @@ HRESULT CGzipDecoder::Create(ISeekReadStream* stream, std::unique_ptr<CStreamDec
 
 HRESULT CGzipDecoder::Read(UInt8* data, std::size_t size, std::size_t* processed)
 {
-    *processed = 0;
+    UInt64 taken = 0;
+    HRESULT const result = Take(data, size, &taken);
+    *processed = static_cast<std::size_t>(taken);
+    return result;
+}
+
+HRESULT CGzipDecoder::Skip(UInt64 count, std::vector<UInt8>&, UInt64* skipped)
+{
+    *skipped = 0;
+    while (*skipped < count) {
+        UInt64 taken = 0;
+        RINOK(Take(nullptr, count - *skipped, &taken));
+        if (taken == 0)
+            break;
+        *skipped += taken;
+    }
+    return S_OK;
+}
+
+HRESULT CGzipDecoder::Take(UInt8* data, UInt64 size, UInt64* taken)
+{
+    *taken = 0;
     // A failure stays: the decoder cannot resynchronise after it.
     if (m_failure != S_OK)
         return m_failure;
@@ -89,9 +110,8 @@ HRESULT CGzipDecoder::Read(UInt8* data, std::size_t size, std::size_t* processed
         return S_OK;
     if (!m_started) {
         // The threads start with the first read: decoders made only to be
-        // dropped again cost nothing.
-        // The end marker is made here, where running out of memory can
-        // still be told to the reader.
+        // dropped again cost nothing. The end marker is made here, where
+        // running out of memory can still be told to the reader.
         m_started = true;
         try {
             m_end = std::make_unique<CBlock>();
@@ -122,10 +142,11 @@ HRESULT CGzipDecoder::Read(UInt8* data, std::size_t size, std::size_t* processed
         if (block.offset < block.size) {
             // Only this thread takes ready blocks off the queue.
             lock.unlock();
-            std::size_t const count = std::min(size, block.size - block.offset);
-            std::memcpy(data, block.data.get() + block.offset, count);
+            std::size_t const count = static_cast<std::size_t>(std::min<UInt64>(size, block.size - block.offset));
+            if (data)
+                std::memcpy(data, block.data.get() + block.offset, count);
             block.offset += count;
-            *processed = count;
+            *taken = count;
             return S_OK;
         }
         if (block.result != S_OK)

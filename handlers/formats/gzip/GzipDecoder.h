@@ -30,11 +30,15 @@ public:
     ~CGzipDecoder() override;
 
     HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override;
+    HRESULT Skip(UInt64 count, std::vector<UInt8>& scratch, UInt64* skipped) override;
 
 private:
     struct CBlock;
 
     explicit CGzipDecoder(ISeekReadStream* stream);
+    // Hands out (or, with no `data`, drops) up to `size` bytes of the block
+    // at the front, waiting for it when needed; 0 bytes at the end.
+    HRESULT Take(UInt8* data, UInt64 size, UInt64* taken);
 
     // The reading thread and its steps.
     void Feed();
