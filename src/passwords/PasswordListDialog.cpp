@@ -205,8 +205,9 @@ bool CPasswordListDialog::OnSize(WPARAM, LPARAM)
     if (m_hWnd == nullptr)
         return true;
     HWND const identifierLabel = GetDlgItem(m_hWnd, kIdentifierLabelId);
-    AlignControls(AlignEdge::Left, identifierLabel, { GetDlgItem(m_hWnd, kPasswordLabelId) });
+    // The identifier's label reaches the margin first, so the password's label lines up with it.
     LabelAndField(identifierLabel, m_identifier, ReachBottom::No);
+    AlignControls(AlignEdge::Left, identifierLabel, { GetDlgItem(m_hWnd, kPasswordLabelId) });
     StretchAcross({ m_password, m_list });
     StretchDown(m_list);
     return true;

@@ -1,17 +1,30 @@
 // The dialog layout operations.
 #include "shell/DialogLayout.h"
 
+#include "platform/gui/AygShell.h"
 #include "shell/Scaling.h"
+
+#include <algorithm>
 
 namespace {
 
 int Width(RECT const& rect) { return rect.right - rect.left; }
 int Height(RECT const& rect) { return rect.bottom - rect.top; }
 
+// The parent's client area less what its soft-key bar covers: a full-screen
+// dialog reaches down under its bar, where a control would be hidden.
 RECT ParentClient(HWND control)
 {
+    HWND const parent = GetParent(control);
     RECT client {};
-    GetClientRect(GetParent(control), &client);
+    GetClientRect(parent, &client);
+    if (HWND const bar = GetSoftKeyBar(parent)) {
+        RECT keys {};
+        GetWindowRect(bar, &keys);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&keys), 2);
+        if (keys.top < client.bottom && keys.bottom > client.top)
+            client.bottom = std::max(client.top, keys.top);
+    }
     return client;
 }
 

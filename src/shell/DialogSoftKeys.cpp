@@ -7,11 +7,12 @@
 
 HWND InitDialogSoftKeys(HWND dialog, UINT menuBarId, UINT rightTextId)
 {
-    SHINITDLGINFO fullScreen { SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN };
-    SHInitDialog(&fullScreen);
+    // The bar first, so that the layout of the full-screen size keeps clear of it.
     SHMENUBARINFO bar { sizeof(SHMENUBARINFO), dialog, 0, menuBarId, ProgramInstance(), 0, 0, nullptr, 0 };
     if (!SHCreateMenuBar(&bar))
         return nullptr;
+    SHINITDLGINFO fullScreen { SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN };
+    SHInitDialog(&fullScreen);
     SetSoftKeyText(bar.hwndMB, 0, L"");
     SetSoftKeyText(bar.hwndMB, 1, LoadResString(rightTextId).Ptr());
     return bar.hwndMB;

@@ -3,6 +3,7 @@
 // them (taps, typed text, soft keys, the title's OK).
 #include "passwords/MasterPassword.h"
 #include "passwords/PasswordStore.h"
+#include "platform/gui/AygShell.h"
 #include "platform/system/SystemTestSupport.h"
 #include "resources/StringTable.h"
 #include "shell/CommandIds.h"
@@ -27,6 +28,8 @@ constexpr int kMask = 1001;
 constexpr int kList = 1006;
 constexpr int kIdentifier = 1007;
 constexpr int kListPassword = 1008;
+constexpr int kPasswordLabel = 1009;
+constexpr int kIdentifierLabel = 1010;
 constexpr int kExisting = 1008;
 constexpr int kNew = 1009;
 constexpr int kNewConfirmation = 1010;
@@ -134,6 +137,19 @@ TEST_F(PasswordManagerUiTest, SwitchingOnFromTheViewMakesAStoreAndTheStateRowFol
     EXPECT_EQ(CUiTestKit::Text(m_run.Kit().FindById(kIdentifier)), L"my bank");
     EXPECT_EQ(CUiTestKit::Text(m_run.Kit().FindById(kListPassword)), L"5678");
     CUiTestKit::Screenshot("password-list-dialog");
+    // The list reaches down to the soft keys, not under them.
+    RECT listRect {};
+    RECT keysRect {};
+    GetWindowRect(list, &listRect);
+    GetWindowRect(GetSoftKeyBar(m_run.Kit().Foreground()), &keysRect);
+    EXPECT_LT(listRect.bottom, keysRect.top);
+    EXPECT_GT(listRect.bottom, keysRect.top - 2 * m_run.Kit().OnUiThread([] { return ScaleY(7); }));
+    // The two labels share the left margin.
+    RECT identifierLabel {};
+    RECT passwordLabel {};
+    GetWindowRect(m_run.Kit().FindById(kIdentifierLabel), &identifierLabel);
+    GetWindowRect(m_run.Kit().FindById(kPasswordLabel), &passwordLabel);
+    EXPECT_EQ(passwordLabel.left, identifierLabel.left);
     m_run.Kit().TapTitleOk();
 
     EXPECT_EQ(ReadStore(L"abc"), (Entries { { L"mail", L"hunter2" }, { L"my bank", L"5678" } }));
