@@ -226,6 +226,78 @@ TEST_F(PasswordManagerUiTest, ChangingTheMasterPasswordReencryptsTheStore)
     m_run.Exit();
 }
 
+// Each refused entry of the master password dialog: the box that says why, and
+// the field that gets the focus back (0: the box's owner is the dialog, which
+// keeps its focus where it was).
+struct CMasterRefusal {
+    std::wstring existing;
+    std::wstring fresh;
+    std::wstring confirmation;
+    std::wstring title;
+    UINT message;
+    int focus;
+};
+
+TEST_F(PasswordManagerUiTest, PasswordsAreRefusedFromOneHundredCharactersAndEmptyExistingOnes)
+{
+    std::wstring const longest(99, L'p');
+    std::wstring const tooLong(100, L'p');
+    CMasterRefusal const refusals[] = {
+        { tooLong, L"n", L"n", L"Kelbra Mobile", 50062, kExisting },
+        { L"", L"n", L"n", L"Kelbra", 50020, 0 },
+        { L"e", tooLong, tooLong, L"Kelbra Mobile", 50062, kNew },
+        { L"e", L"n", tooLong, L"Kelbra Mobile", 50062, kNewConfirmation },
+        { L"e", L"n", L"m", L"Kelbra", 50008, 0 },
+    };
+    m_run.Start();
+    for (auto const& refusal : refusals) {
+        SCOPED_TRACE(std::to_string(refusal.message) + " for " + std::to_string(refusal.existing.size()) + "/"
+                     + std::to_string(refusal.fresh.size()) + "/" + std::to_string(refusal.confirmation.size()));
+        m_run.Send(Command::ChangeMasterPassword);
+        m_run.TypeInto(kExisting, refusal.existing);
+        m_run.TypeInto(kNew, refusal.fresh);
+        m_run.TypeInto(kNewConfirmation, refusal.confirmation);
+        m_run.Kit().TapTitleOk();
+        HWND const box = CUiTestKit::ForegroundMessageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(CUiTestKit::Text(box), refusal.title);
+        EXPECT_EQ(CUiTestKit::MessageBoxText(box), Text(refusal.message));
+        m_run.TapText(L"确定");
+        ASSERT_EQ(ForegroundTitle(), Text(50003)) << "the dialog stays";
+        if (refusal.focus != 0) {
+            EXPECT_EQ(m_run.Kit().Focus(), m_run.Kit().FindById(refusal.focus));
+        }
+        m_run.Kit().SoftKey(1); // 取消
+    }
+    EXPECT_EQ(StoreInode(), 0u) << "nothing refused made a store";
+
+    // 99 characters pass everywhere: the new store opens with them.
+    m_run.Send(Command::ChangeMasterPassword);
+    m_run.TypeInto(kExisting, longest);
+    m_run.TypeInto(kNew, longest);
+    m_run.TypeInto(kNewConfirmation, longest);
+    m_run.Kit().TapTitleOk();
+    EXPECT_EQ(ReadStore(longest), Entries {});
+
+    // The list dialog refuses a password of 100 characters and takes one of 99.
+    m_run.Send(Command::OpenPasswordList);
+    m_run.TypeInto(kPasswordField, longest);
+    m_run.Kit().TapTitleOk();
+    ASSERT_EQ(ForegroundTitle(), Text(50002));
+    AddEntry(L"long", tooLong);
+    HWND const box = CUiTestKit::ForegroundMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(CUiTestKit::MessageBoxText(box), Text(50062));
+    m_run.TapText(L"确定");
+    EXPECT_EQ(m_run.Kit().Focus(), m_run.Kit().FindById(kListPassword));
+    EXPECT_TRUE(ListItems().empty());
+    AddEntry(L"long", longest);
+    EXPECT_EQ(ListItems(), std::vector<std::wstring> { L"long" });
+    m_run.Kit().TapTitleOk();
+    EXPECT_EQ(ReadStore(longest), (Entries { { L"long", longest } }));
+    m_run.Exit();
+}
+
 TEST_F(PasswordManagerUiTest, DeletingTheStoreAsksAndClosesTheManagerEitherWay)
 {
     WriteStore(L"master", { { L"a", L"1" } });
