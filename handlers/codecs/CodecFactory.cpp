@@ -55,6 +55,8 @@ HRESULT CreateDecoder(EMethod method, CDecoderParams const& params, std::unique_
 
 HRESULT CreateEncoder(EMethod method, CEncoderSettings const& settings, std::unique_ptr<CCoder>& encoder)
 {
+    if (settings.x86Filter && method != EMethod::Lzma && method != EMethod::Lzma2)
+        return E_INVALIDARG; // liblzma runs filters only in front of its own compressors
     encoder.reset();
     if (settings.level > kMaxLevel)
         return E_INVALIDARG;

@@ -35,6 +35,11 @@ struct CEncoderSettings {
     // stops ("fb", the word size); PPMd: the model order. Without it the
     // level decides (PPMd: 6).
     std::optional<UInt32> wordSize;
+    // LZMA, LZMA2: the input first goes through the x86 branch converter
+    // (relative call and jump targets made absolute, so that repeated calls
+    // of one function look alike). The output is then the compressed stream
+    // of the converted bytes, which a 7z folder describes as two coders.
+    bool x86Filter { false };
 };
 
 // S_OK with a decoder; kUnsupportedMethodResult for a method or properties

@@ -130,6 +130,7 @@ HRESULT CLzmaCoder::CreateEncoder(EMethod method, CEncoderSettings const& settin
     std::unique_ptr<CLzmaCoder> coder(new (std::nothrow) CLzmaCoder(method, ERole::Encoder, options));
     if (!coder)
         return E_OUTOFMEMORY;
+    coder->m_x86Filter = settings.x86Filter;
     lzma_ret const started = coder->Start();
     if (started != LZMA_OK)
         return started == LZMA_MEM_ERROR ? E_OUTOFMEMORY : E_INVALIDARG;
@@ -140,10 +141,13 @@ HRESULT CLzmaCoder::CreateEncoder(EMethod method, CEncoderSettings const& settin
 lzma_ret CLzmaCoder::Start()
 {
     m_ended = false;
-    lzma_filter filters[2] {};
-    filters[0].id = m_method == EMethod::Lzma ? LZMA_FILTER_LZMA1EXT : LZMA_FILTER_LZMA2;
-    filters[0].options = &m_options;
-    filters[1].id = LZMA_VLI_UNKNOWN;
+    lzma_filter filters[3] {};
+    std::size_t count = 0;
+    if (m_x86Filter)
+        filters[count++].id = LZMA_FILTER_X86; // no options: start offset 0, as 7z's converter counts
+    filters[count].id = m_method == EMethod::Lzma ? LZMA_FILTER_LZMA1EXT : LZMA_FILTER_LZMA2;
+    filters[count++].options = &m_options;
+    filters[count].id = LZMA_VLI_UNKNOWN;
     // liblzma reuses the state of the same coder kind when it can.
     return m_role == ERole::Decoder ? lzma_raw_decoder(&m_stream, filters) : lzma_raw_encoder(&m_stream, filters);
 }

@@ -37,6 +37,7 @@ private:
     lzma_options_lzma m_options;
     lzma_stream m_stream = LZMA_STREAM_INIT;
     bool m_ended { false };
+    bool m_x86Filter { false }; // encoders: the x86 branch converter in front
 };
 
 }

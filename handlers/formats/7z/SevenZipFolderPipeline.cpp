@@ -53,7 +53,8 @@ CFolderPipeline::CResult CFolderPipeline::Code(CBlock block) const
         result.packed.reserve(block.data.size() / 2 + 1024);
         CMemorySink sink(result.packed);
         CFolderWriter writer;
-        RINOK(writer.Begin(FitToSize(m_plan, block.data.size()), m_encryption, sink));
+        CMethodPlan const plan = block.executables ? ForExecutables(m_plan) : m_plan;
+        RINOK(writer.Begin(FitToSize(plan, block.data.size()), m_encryption, sink));
         RINOK(writer.Write(block.data.data(), block.data.size()));
         UInt64 packedSize = 0;
         return writer.Finish(result.folder, packedSize);

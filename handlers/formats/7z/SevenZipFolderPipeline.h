@@ -17,6 +17,7 @@ namespace SevenZip {
 struct CBlock {
     std::vector<UInt8> data;
     std::vector<CFileItem> files; // sizes and CRCs filled, in the order of `data`
+    bool executables { false };   // x86 machine code: coded with the x86 converter in front
 };
 
 class CFolderPipeline {

@@ -72,6 +72,7 @@ HRESULT MakeEncoder(CMethodPlan const& plan, std::unique_ptr<Codec::CCoder>& enc
         settings.dictionary = plan.ppmd.memory;
         settings.wordSize = plan.ppmd.order;
     }
+    settings.x86Filter = plan.x86;
     return Codec::CreateEncoder(CodecMethod(plan.method), settings, encoder);
 }
 
@@ -125,6 +126,12 @@ CMethodPlan FitToSize(CMethodPlan plan, UInt64 size)
     return plan;
 }
 
+CMethodPlan ForExecutables(CMethodPlan plan)
+{
+    plan.x86 = plan.method == C7zMethod::Lzma || plan.method == C7zMethod::Lzma2;
+    return plan;
+}
+
 HRESULT RandomBytes(UInt8* bytes, std::size_t size)
 {
     while (size > 0) {
@@ -163,6 +170,7 @@ HRESULT CFolderWriter::Begin(CMethodPlan const& plan, CEncryptionPlan const* enc
     std::unique_ptr<Codec::CCoder> encoder;
     RINOK(MakeEncoder(plan, encoder));
     m_methodCoder = { MethodNumber(plan.method), encoder->Properties(), 1, 1 };
+    m_x86 = plan.x86;
     m_method = std::make_unique<Codec::CEncodingSink>(*methodTarget, std::move(encoder));
     return S_OK;
 }
@@ -178,17 +186,23 @@ HRESULT CFolderWriter::Finish(CFolder& folder, UInt64& packedSize)
 {
     RINOK(m_method->Finish());
     folder = {};
+    // Coders in the order they decode, as other writers put them: AES reads
+    // the packed stream, the method reads AES's output, the x86 converter
+    // reads the method's output (of the same size as the folder's output).
+    // Each coder's one in stream is bound to the out stream of the one before.
     if (m_encrypted) {
         RINOK(m_aes->Finish());
-        // Coders in the order they decode, as other writers put them: AES
-        // reads the packed stream, the method reads AES's output.
-        folder.coders = { m_aesCoder, m_methodCoder };
-        folder.unpackSizes = { m_methodOutput->Count(), m_unpacked };
-        folder.bindPairs.push_back({ 1, 0 });
-    } else {
-        folder.coders = { m_methodCoder };
-        folder.unpackSizes = { m_unpacked };
+        folder.coders.push_back(m_aesCoder);
+        folder.unpackSizes.push_back(m_methodOutput->Count());
     }
+    folder.coders.push_back(m_methodCoder);
+    folder.unpackSizes.push_back(m_unpacked);
+    if (m_x86) {
+        folder.coders.push_back({ kMethodX86, {}, 1, 1 });
+        folder.unpackSizes.push_back(m_unpacked);
+    }
+    for (UInt32 k = 1; k < folder.coders.size(); ++k)
+        folder.bindPairs.push_back({ k, k - 1 });
     folder.packedStreams.push_back(0);
     packedSize = m_packed->Count();
     m_method.reset();

@@ -19,6 +19,8 @@ struct CMethodPlan {
     C7zMethod method { C7zMethod::Lzma2 };
     Codec::CEncoderSettings codec;
     Codec::CPpmdProperties ppmd;
+    // The x86 converter in front of LZMA or LZMA2 (a coder of its own in the folder).
+    bool x86 { false };
 };
 
 // The key every folder of one archive is encrypted with; each folder gets a fresh IV.
@@ -35,6 +37,10 @@ HRESULT PlanMethod(C7zSettings const& settings, CMethodPlan& plan);
 // larger than the data only costs memory and time, for the writer and for
 // every reader, so it shrinks to the data (never below 4 KiB).
 CMethodPlan FitToSize(CMethodPlan plan, UInt64 size);
+
+// The plan for a folder of x86 executables: the x86 converter in front where
+// the method allows it (LZMA, LZMA2); the plan as it is for the others.
+CMethodPlan ForExecutables(CMethodPlan plan);
 
 // Fills `bytes` from the system's cryptographic random source (getrandom).
 HRESULT RandomBytes(UInt8* bytes, std::size_t size);
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<Codec::CEncodingSink> m_method; // the method's encoder
     CCoderInfo m_methodCoder;
     CCoderInfo m_aesCoder;
+    bool m_x86 { false };
     bool m_encrypted { false };
     UInt64 m_unpacked { 0 };
 };

@@ -10,6 +10,7 @@
 
 #include "folders/ItemProperty.h"
 #include "handlers/formats/7z/SevenZipArchiveOutput.h"
+#include "handlers/formats/7z/SevenZipExecutableProbe.h"
 #include "handlers/formats/7z/SevenZipFolderPipeline.h"
 #include "handlers/formats/7z/SevenZipFolderWriter.h"
 #include "handlers/formats/7z/SevenZipHeaderWriter.h"
@@ -132,6 +133,44 @@ HRESULT Pump(Codec::CByteSource& source, UInt64 size, CFolderWriter* folder, CCr
     }
     return S_OK;
 }
+
+// A source whose first bytes are read ahead (to tell what the data is), then
+// given again before the rest.
+class CPeekedSource final : public Codec::CByteSource {
+public:
+    explicit CPeekedSource(Codec::CByteSource& input) : m_input(input) {}
+    // Reads up to `size` bytes ahead (fewer when the source ends first).
+    HRESULT Peek(std::size_t size)
+    {
+        m_head.resize(size);
+        std::size_t filled = 0;
+        while (filled < size) {
+            std::size_t got = 0;
+            RINOK(m_input.Read(m_head.data() + filled, size - filled, &got));
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        m_head.resize(filled);
+        return S_OK;
+    }
+    std::span<const UInt8> Head() const { return m_head; }
+    HRESULT Read(UInt8* data, std::size_t size, std::size_t* processed) override
+    {
+        if (m_given == m_head.size())
+            return m_input.Read(data, size, processed);
+        std::size_t const count = std::min(size, m_head.size() - m_given);
+        std::copy_n(m_head.data() + m_given, count, data);
+        m_given += count;
+        *processed = count;
+        return S_OK;
+    }
+
+private:
+    Codec::CByteSource& m_input;
+    std::vector<UInt8> m_head;
+    std::size_t m_given { 0 };
+};
 
 // Passes a source on and checks what passed against a CRC, when there is one.
 class CCheckedSource final : public Codec::CByteSource {
@@ -329,25 +368,41 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                                          addFile(file);
                                  });
         UInt64 const blockLimit = m_settings.solid ? std::min<UInt64>(m_settings.solidBlockLimit, kMaxBlockInMemory) : 0;
-        CBlock block;
-        auto const flushBlock = [&]() -> HRESULT {
+        // x86 executables go into blocks of their own, coded with the x86
+        // converter in front, when the method can take it.
+        bool const filterExecutables = ForExecutables(plan).x86;
+        CBlock plainBlock;
+        CBlock executableBlock;
+        executableBlock.executables = true;
+        auto const flushBlock = [&](CBlock& block) -> HRESULT {
             if (block.files.empty())
                 return S_OK;
             CBlock full = std::move(block);
             block = {};
+            block.executables = full.executables;
             return pipeline.Submit(std::move(full));
         };
+        auto const flushBlocks = [&]() -> HRESULT {
+            RINOK(flushBlock(plainBlock));
+            return flushBlock(executableBlock);
+        };
         // Adds a file of `size` bytes (more for a new file that grew) from `source`.
-        auto const addData = [&](Codec::CByteSource& source, UInt64 size, bool exact, std::vector<CFileItem> const& files)
+        auto const addData = [&](Codec::CByteSource& input, UInt64 size, bool exact, std::vector<CFileItem> const& files)
             -> HRESULT {
             CCrc32 crc;
             UInt64 copied = 0;
             UInt64 const want = exact ? size : UINT64_MAX;
+            CPeekedSource source(input);
+            bool executable = false;
+            if (filterExecutables) {
+                RINOK(source.Peek(static_cast<std::size_t>(std::min<UInt64>(want, kExecutableProbeSize))));
+                executable = IsX86Executable(source.Head());
+            }
             if (size > kMaxBlockInMemory) {
-                RINOK(flushBlock());
+                RINOK(flushBlocks());
                 RINOK(pipeline.Drain());
                 CFolderWriter writer;
-                RINOK(writer.Begin(plan, dataEncryption, out));
+                RINOK(writer.Begin(executable ? ForExecutables(plan) : plan, dataEncryption, out));
                 RINOK(Pump(source, want, &writer, crc, buffer, copied, progress));
                 if (exact && copied != size)
                     return kDataErrorResult;
@@ -363,6 +418,7 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                 }
                 return S_OK;
             }
+            CBlock& block = executable ? executableBlock : plainBlock;
             std::size_t const at = block.data.size();
             CBlockSink sink(block.data);
             RINOK(Pump(source, want, nullptr, crc, buffer, copied, progress, &sink));
@@ -378,7 +434,7 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                 file.crc = crc.Value();
                 block.files.push_back(file);
             }
-            return block.data.size() >= blockLimit ? flushBlock() : S_OK;
+            return block.data.size() >= blockLimit ? flushBlock(block) : S_OK;
         };
 
         std::optional<std::size_t> readerFolder;
@@ -441,7 +497,7 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
             RINOK(addData(source, entry.declaredSize, false, { entry.file }));
             RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
         }
-        RINOK(flushBlock());
+        RINOK(flushBlocks());
         RINOK(pipeline.Drain());
 
         for (auto const& entry : entries) {

@@ -21,7 +21,7 @@ protected:
 
 std::vector<std::string> TreeNames()
 {
-    return { "docs", "data.bin", "run.sh", "zero.txt", "中文.txt", "Ünïcödé name.txt" };
+    return { "docs", "data.bin", "run.sh", "zero.txt", "中文.txt", "Ünïcödé name.txt", "tool" };
 }
 
 }

@@ -35,6 +35,16 @@ Bytes Binary(std::size_t size)
 
 }
 
+Bytes X86Program(std::size_t size, UInt16 machine)
+{
+    Bytes out = HandlerTest::MakeX86Code(size);
+    // The ELF identification of a 64-bit little-endian executable for `machine`.
+    Bytes const header { 0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0,
+                         static_cast<UInt8>(machine), static_cast<UInt8>(machine >> 8) };
+    std::copy(header.begin(), header.end(), out.begin());
+    return out;
+}
+
 std::vector<CTreeEntry> SampleTree()
 {
     return {
@@ -48,6 +58,7 @@ std::vector<CTreeEntry> SampleTree()
         { "zero.txt", false, {}, 0644 },
         { "中文.txt", false, HandlerTest::ToBytes("汉字 and ascii"), 0644 },
         { "Ünïcödé name.txt", false, HandlerTest::MakeText(3000, 4), 0444 },
+        { "tool", false, X86Program(90001), 0755 },
     };
 }
 

@@ -28,8 +28,12 @@ struct CTreeEntry {
 };
 
 // Folders, nested files, a Chinese name, an empty file and an empty folder,
-// an executable, a private file and data that compresses and data that does not.
+// a shell script, a private file and data that compresses and data that does not,
+// and an x86-64 program.
 std::vector<CTreeEntry> SampleTree();
+// An ELF program of `size` bytes for `machine` (62: x86-64, 40: ARM) whose
+// body is x86 machine code with many calls.
+Bytes X86Program(std::size_t size, UInt16 machine = 62);
 void WriteTree(fs::path const& root, std::vector<CTreeEntry> const& tree);
 // The tree as update items, with POSIX modes in the attributes' high half.
 std::vector<HandlerTest::CUpdateItem> UpdateItems(std::vector<CTreeEntry> const& tree);

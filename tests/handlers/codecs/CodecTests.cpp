@@ -5,6 +5,7 @@
 // and refuses settings and properties it cannot honour.
 #include "handlers/codecs/ByteStreams.h"
 #include "handlers/codecs/CodecFactory.h"
+#include "handlers/codecs/branch/BranchFilterDecoder.h"
 #include "handlers/codecs/deflate/CompressibilityProbe.h"
 #include "handlers/common/HandlerTestKit.h"
 #include "handlers/kit/ItemErrors.h"
@@ -33,6 +34,12 @@ CEncoderSettings Settings(UInt32 level, std::optional<UInt32> dictionary = {}, s
     settings.level = level;
     settings.dictionary = dictionary;
     settings.wordSize = wordSize;
+    return settings;
+}
+
+CEncoderSettings X86Filtered(CEncoderSettings settings)
+{
+    settings.x86Filter = true;
     return settings;
 }
 
@@ -362,6 +369,67 @@ TEST(CodecTest, IndependentDecodersReadWhatWeWrite)
     }
 }
 
+// LZMA and LZMA2 with the x86 converter in front: the compressed stream holds
+// the converted bytes (every call's target made absolute), our branch decoder
+// turns them back, and xz reads the pair as the same filter chain.
+TEST(CodecTest, X86FilterInFrontOfLzmaConvertsCallsAndRoundTrips)
+{
+    std::vector<std::size_t> calls;
+    Bytes const code = MakeX86Code(300001, &calls);
+    ASSERT_GT(calls.size(), 1000u);
+    struct CCase {
+        const char* name;
+        EMethod method;
+        const char* xzChain;
+    } const cases[] = {
+        { "Lzma", EMethod::Lzma, nullptr },
+        { "Lzma2", EMethod::Lzma2, "--lzma2=dict=1MiB" },
+    };
+    for (CCase const& test : cases) {
+        SCOPED_TRACE(test.name);
+        CMethodCase const filtered { test.name, test.method, X86Filtered(Settings(5, 1u << 20)) };
+        CEncoded const encoded = EncodeThroughSink(filtered, code);
+
+        // The compressor's own output: the converted bytes.
+        Bytes const converted = DecodeThroughSource(test.method, encoded, code.size());
+        ASSERT_EQ(converted.size(), code.size());
+        std::size_t checked = 0;
+        for (std::size_t p : calls) {
+            UInt32 const relative = UInt32(code[p + 1]) | UInt32(code[p + 2]) << 8 | UInt32(code[p + 3]) << 16
+                | UInt32(code[p + 4]) << 24;
+            UInt32 const absolute = UInt32(converted[p + 1]) | UInt32(converted[p + 2]) << 8
+                | UInt32(converted[p + 3]) << 16 | UInt32(converted[p + 4]) << 24;
+            ASSERT_EQ(absolute, relative + UInt32(p + 5)) << "call at " << p;
+            ++checked;
+        }
+        EXPECT_EQ(checked, calls.size());
+
+        // Converting back gives the input.
+        std::unique_ptr<CCoder> back;
+        ASSERT_EQ(CBranchFilterDecoder::Create(EBranchFilter::X86, {}, back), S_OK);
+        CMemorySource packed(encoded.stream);
+        CDecodingSource decompressed(packed, MakeDecoder(test.method, encoded.properties, code.size()));
+        CDecodingSource original(decompressed, std::move(back));
+        Bytes restored(code.size() + 1);
+        std::size_t got = 0;
+        std::size_t total = 0;
+        do {
+            ASSERT_EQ(original.Read(restored.data() + total, restored.size() - total, &got), S_OK);
+            total += got;
+        } while (got != 0 && total < restored.size());
+        restored.resize(total);
+        EXPECT_EQ(restored, code);
+
+        // Repeated calls of one entry now look alike: the pair packs smaller.
+        CEncoded const plain = EncodeThroughSink({ test.name, test.method, Settings(5, 1u << 20) }, code);
+        EXPECT_LT(encoded.stream.size(), plain.stream.size() * 9 / 10);
+
+        if (test.xzChain) {
+            EXPECT_EQ(RunFilter({ "xz", "-dc", "--format=raw", "--x86", test.xzChain }, encoded.stream), code);
+        }
+    }
+}
+
 TEST(CodecTest, CutAndDamagedStreamsAreDataErrors)
 {
     Bytes const data = Mixed(100000);
@@ -469,6 +537,8 @@ TEST(CodecTest, PropertiesAndSettingsOutsideTheFormatAreRefused)
         { "BZip2 blocks stop at 900000 bytes", EMethod::BZip2, Settings(5, 1000000) },
         { "LZMA dictionaries start at 4 KiB", EMethod::Lzma, Settings(5, 1000) },
         { "LZMA matches stop at 273 bytes", EMethod::Lzma2, Settings(5, {}, 274) },
+        { "the x86 converter runs only in front of LZMA", EMethod::Deflate, X86Filtered(Settings(5)) },
+        { "the x86 converter runs only in front of LZMA", EMethod::Ppmd, X86Filtered(Settings(5)) },
     };
     for (CEncoderCase const& test : encoders) {
         std::unique_ptr<CCoder> encoder;

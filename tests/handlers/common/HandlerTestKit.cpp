@@ -141,6 +141,27 @@ Bytes MakeNoise(std::size_t size, unsigned seed)
     return out;
 }
 
+Bytes MakeX86Code(std::size_t size, std::vector<std::size_t>* calls, unsigned seed)
+{
+    constexpr UInt8 kFiller[] = { 0x48, 0x89, 0x8B, 0x83, 0xC3, 0x55, 0x5D, 0x31, 0xC0, 0x0F, 0x1F, 0x44 };
+    constexpr std::size_t kEntries = 16;
+    constexpr std::size_t kStride = 16;
+    UInt64 state = seed * 104729u + 3u;
+    Bytes out(size);
+    for (auto& byte : out)
+        byte = kFiller[NextRandom(state) % sizeof(kFiller)];
+    for (std::size_t p = kStride - 5; p + 5 <= size; p += kStride) {
+        std::size_t const entry = (NextRandom(state) % kEntries) * (size / kEntries);
+        UInt32 const relative = static_cast<UInt32>(entry - (p + 5));
+        out[p] = 0xE8;
+        for (int k = 0; k < 4; ++k)
+            out[p + 1 + k] = static_cast<UInt8>(relative >> (8 * k));
+        if (calls)
+            calls->push_back(p);
+    }
+    return out;
+}
+
 CToolResult RunTool(std::vector<std::string> const& arguments, std::filesystem::path const& workingFolder,
                     std::string const* input, std::filesystem::path const& outputFile)
 {

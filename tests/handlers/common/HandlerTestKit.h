@@ -62,6 +62,11 @@ Bytes ToBytes(std::string const& text);
 // Deterministic test data: text-like (compressible) or random-like.
 Bytes MakeText(std::size_t size, unsigned seed = 1);
 Bytes MakeNoise(std::size_t size, unsigned seed = 1);
+// Machine-code-like data for the x86 branch converter: filler instructions
+// without E8/E9 bytes and, every 16 bytes, a call (E8) whose 32-bit relative
+// target is one of a few function entries in the data; such a call at offset
+// p to entry t holds t - (p + 5). `calls` gets the offsets of the calls.
+Bytes MakeX86Code(std::size_t size, std::vector<std::size_t>* calls = nullptr, unsigned seed = 1);
 
 struct CToolResult {
     int exitCode { -1 };
