@@ -30,8 +30,10 @@ struct CUpdateItemBasics {
 };
 
 // Reads the deletion-marker flag, the folder flag, the path and the attributes;
-// E_INVALIDARG for an item without a path (other than a deletion marker).
-inline HRESULT ReadUpdateItemBasics(IUpdateCallback* callback, UInt32 index, CUpdateItemBasics& basics)
+// E_INVALIDARG for an item without a path (other than a deletion marker),
+// unless the format stores nameless items (7z: data read from standard input).
+inline HRESULT ReadUpdateItemBasics(IUpdateCallback* callback, UInt32 index, CUpdateItemBasics& basics,
+                                    bool emptyPathAllowed = false)
 {
     CPropValue value;
     RINOK(GetUpdateProperty(callback, index, kpidIsAnti, value));
@@ -42,7 +44,7 @@ inline HRESULT ReadUpdateItemBasics(IUpdateCallback* callback, UInt32 index, CUp
     basics.path = PropGetString(value).value_or(std::wstring());
     RINOK(GetUpdateProperty(callback, index, kpidAttributes, value));
     basics.attributes = static_cast<UInt32>(PropGetNumber(value).value_or(0));
-    if (basics.path.empty() && !basics.isDeletionMarker)
+    if (basics.path.empty() && !basics.isDeletionMarker && !emptyPathAllowed)
         return E_INVALIDARG;
     return S_OK;
 }

@@ -62,7 +62,7 @@ std::optional<UInt64> TimeProperty(IUpdateCallback* callback, UInt32 index, PROP
 HRESULT ReadNewProperties(IUpdateCallback* callback, UInt32 index, CEntry& entry)
 {
     CUpdateItemBasics basics;
-    RINOK(ReadUpdateItemBasics(callback, index, basics));
+    RINOK(ReadUpdateItemBasics(callback, index, basics, true)); // 7z names may be empty
     std::wstring name = basics.path;
     std::replace(name.begin(), name.end(), L'\\', L'/');
     entry.file.name = name;

@@ -15,46 +15,6 @@ using HandlerTest::CUpdateItem;
 
 namespace {
 
-void PutLittle(Bytes& out, UInt64 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<UInt8>(value >> (8 * i)));
-}
-
-// The format's variable-length number, for values below 2^14.
-void PutNumber(Bytes& out, UInt64 value)
-{
-    if (value < 0x80) {
-        out.push_back(static_cast<UInt8>(value));
-    } else {
-        out.push_back(static_cast<UInt8>(0x80 | (value >> 8)));
-        out.push_back(static_cast<UInt8>(value));
-    }
-}
-
-// The signature and start header (with both CRCs) around packed streams and a header.
-Bytes SevenZipAround(Bytes const& packed, Bytes const& header)
-{
-    Bytes start;
-    PutLittle(start, packed.size(), 8);
-    PutLittle(start, header.size(), 8);
-    PutLittle(start, UpdateCrc32(0, header.data(), header.size()), 4);
-    Bytes archive = { '7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0x00, 0x04 };
-    PutLittle(archive, UpdateCrc32(0, start.data(), start.size()), 4);
-    archive.insert(archive.end(), start.begin(), start.end());
-    archive.insert(archive.end(), packed.begin(), packed.end());
-    archive.insert(archive.end(), header.begin(), header.end());
-    return archive;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (auto const& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
 // Streams info of one packed stream of `packedSize` bytes in one folder with
 // one coder `coder` (flags, id and properties) unpacking to `unpackSize`.
 Bytes OneFolder(UInt8 packedSize, Bytes const& coder, UInt8 unpackSize)

@@ -5,6 +5,7 @@
 #include "handlers/7z/SevenZipTestSupport.h"
 
 #include "folders/ItemProperty.h"
+#include "handlers/kit/Crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -168,5 +169,75 @@ TEST_F(SevenZipInterop, Py7zrReadsWhatWeWriteIncludingEncryption)
             auto const refused = Py7zrExtract(folder / "ours.7z", folder / "wrong", "not it");
             EXPECT_NE(refused.exitCode, 0) << label;
         }
+    }
+}
+
+// No peer writes an item named '' (py7zr stores "." for it, bsdtar takes
+// names from the disk), so we read one from a header built byte by byte, and
+// write one that py7zr reads by its empty name; bsdtar skips it with an error
+// and still extracts the other file.
+TEST_F(SevenZipInterop, ItemsWithEmptyNamesAreReadAndWritten)
+{
+    Bytes const nameless = HandlerTest::ToBytes("nameless data\n");
+    Bytes const other = HandlerTest::ToBytes("bee\n");
+    auto const expectHeld = [&](Bytes const& archive, std::string const& label) {
+        CComPtr<IArchiveReader> reader;
+        ASSERT_EQ(Open7z(m_7z, archive, reader), S_OK) << label;
+        auto const items = ListItems(reader);
+        ASSERT_EQ(items.size(), 2u) << label;
+        EXPECT_EQ(items[0].path, L"") << label;
+        EXPECT_FALSE(items[0].isFolder) << label;
+        EXPECT_EQ(items[1].path, L"b.txt") << label;
+        CComPtr<HandlerTest::CMemoryExtractCallback> callback = new HandlerTest::CMemoryExtractCallback;
+        ASSERT_EQ(HandlerTest::ExtractAll(reader, false, *callback), S_OK) << label;
+        EXPECT_EQ(callback->items[0].result, static_cast<Int32>(ItemResult::Ok)) << label;
+        EXPECT_EQ(callback->items[0].data, nameless) << label;
+        EXPECT_EQ(callback->items[1].data, other) << label;
+    };
+
+    // Two files in one stored folder; the names '' and "b.txt" in UTF-16LE.
+    Bytes const packed = Join({ nameless, other });
+    Bytes names { 0x00, 0x00 };
+    for (char c : std::string("b.txt"))
+        names.insert(names.end(), { static_cast<UInt8>(c), 0x00 });
+    names.insert(names.end(), { 0x00, 0x00 });
+    Bytes crcs;
+    PutLittle(crcs, UpdateCrc32(0, nameless.data(), nameless.size()), 4);
+    PutLittle(crcs, UpdateCrc32(0, other.data(), other.size()), 4);
+    Bytes header { 0x01, 0x04, 0x06, 0x00, 0x01, 0x09 };
+    PutNumber(header, packed.size());
+    header.insert(header.end(), { 0x00, 0x07, 0x0B, 0x01, 0x00, 0x01, 0x01, 0x00, 0x0C }); // one Copy folder
+    PutNumber(header, packed.size());
+    header.insert(header.end(), { 0x00, 0x08, 0x0D, 0x02, 0x09 }); // two files in it
+    PutNumber(header, nameless.size());
+    header.insert(header.end(), { 0x0A, 0x01 });
+    header = Join({ header, crcs, { 0x00, 0x00, 0x05, 0x02, 0x11 } });
+    PutNumber(header, names.size() + 1);
+    header = Join({ header, { 0x00 }, names, { 0x00, 0x00 } });
+    expectHeld(SevenZipAround(packed, header), "built by hand");
+
+    CWritten const written = Write7z(m_7z, { HandlerTest::CUpdateItem::File(L"", nameless),
+                                             HandlerTest::CUpdateItem::File(L"b.txt", other) },
+                                     { { L"0", L"LZMA2" } });
+    ASSERT_EQ(written.result, S_OK);
+    expectHeld(written.archive, "ours");
+
+    HandlerTest::CTempFolder folder;
+    HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
+    if (HavePy7zr()) {
+        std::string const script = "import sys, py7zr\n"
+                                   "with py7zr.SevenZipFile(sys.argv[1], 'r') as z:\n"
+                                   "    print(repr(z.getnames()))\n"
+                                   "with py7zr.SevenZipFile(sys.argv[1], 'r') as z:\n"
+                                   "    print(repr(sorted(v.read() for v in z.readall().values())))\n";
+        auto const listed = RunPython(script, { (folder / "ours.7z").string() }, folder.Path());
+        ASSERT_EQ(listed.exitCode, 0) << listed.output;
+        EXPECT_EQ(listed.output, "['', 'b.txt']\n[b'bee\\n', b'nameless data\\n']\n");
+    }
+    if (HandlerTest::HaveTool("bsdtar")) {
+        fs::create_directories(folder / "out");
+        CToolResult const extracted = RunTool({ "bsdtar", "-xf", "../ours.7z" }, folder / "out");
+        EXPECT_NE(extracted.errors.find("empty or unreadable filename"), std::string::npos) << extracted.errors;
+        EXPECT_EQ(HandlerTest::ReadFileBytes(folder / "out" / "b.txt"), other);
     }
 }

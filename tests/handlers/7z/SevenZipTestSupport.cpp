@@ -3,6 +3,7 @@
 
 #include "folders/ItemProperty.h"
 #include "handlers/formats/7z/SevenZipFormat.h"
+#include "handlers/kit/Crc32.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"
@@ -212,6 +213,44 @@ bool HavePy7zr()
 {
     static bool const have = HandlerTest::RunTool({ "/usr/bin/python3", "-c", "import py7zr" }).exitCode == 0;
     return have;
+}
+
+void PutLittle(Bytes& out, UInt64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<UInt8>(value >> (8 * i)));
+}
+
+void PutNumber(Bytes& out, UInt64 value)
+{
+    if (value < 0x80) {
+        out.push_back(static_cast<UInt8>(value));
+    } else {
+        out.push_back(static_cast<UInt8>(0x80 | (value >> 8)));
+        out.push_back(static_cast<UInt8>(value));
+    }
+}
+
+Bytes SevenZipAround(Bytes const& packed, Bytes const& header)
+{
+    Bytes start;
+    PutLittle(start, packed.size(), 8);
+    PutLittle(start, header.size(), 8);
+    PutLittle(start, UpdateCrc32(0, header.data(), header.size()), 4);
+    Bytes archive = { '7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0x00, 0x04 };
+    PutLittle(archive, UpdateCrc32(0, start.data(), start.size()), 4);
+    archive.insert(archive.end(), start.begin(), start.end());
+    archive.insert(archive.end(), packed.begin(), packed.end());
+    archive.insert(archive.end(), header.begin(), header.end());
+    return archive;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (auto const& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
 }
 
 HandlerTest::CToolResult RunPython(std::string const& script, std::vector<std::string> const& arguments,

@@ -11,6 +11,7 @@
 #include "handlers/kit/Utf8Text.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ CWritten Write7z(HandlerTest::CHandlerLibrary const& library, std::vector<Handle
 
 HRESULT Open7z(HandlerTest::CHandlerLibrary const& library, Bytes archive, CComPtr<IArchiveReader>& reader,
                std::optional<std::wstring> const& password = std::nullopt);
+
+// Archives built byte by byte: little-endian numbers, the format's
+// variable-length number (values below 2^14), the signature and start header
+// (with both CRCs) around packed streams and a header, and joined parts.
+void PutLittle(Bytes& out, UInt64 value, int bytes);
+void PutNumber(Bytes& out, UInt64 value);
+Bytes SevenZipAround(Bytes const& packed, Bytes const& header);
+Bytes Join(std::initializer_list<Bytes> parts);
 
 // Python with py7zr (Debian's, under /usr/bin), run on a script.
 bool HavePy7zr();
