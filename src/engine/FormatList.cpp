@@ -2,13 +2,32 @@
 #include "engine/FormatList.h"
 
 #include "engine/FileFind.h"
+#include "engine/FormatListCache.h"
 #include "engine/HandlerModule.h"
+#include "platform/system/FileReplace.h"
 #include "platform/system/Module.h"
+
+#include <fstream>
 
 namespace {
 
 constexpr const wchar_t* kCoresFolderName = L"Cores\\";
 constexpr const wchar_t* kContentName = L"[Content]";
+
+constexpr std::streamsize kMaxCacheSize = 1 << 20;
+
+// The whole cache file, or empty when it is missing, unreadable or too big.
+std::string ReadCacheFile(std::string const& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
+    std::streamoff const size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > kMaxCacheSize || !in.seekg(0))
+        return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), size))
+        return {};
+    return text;
+}
 
 bool IsBstr(CPropValue const& value) { return value.vt == VT_BSTR; }
 
@@ -83,17 +102,39 @@ void LoadFormatList(CObjectList<CFormatInfo>& formats) { LoadFormatListFrom(Core
 void LoadFormatListFrom(CWideString const& coresFolder, CObjectList<CFormatInfo>& formats)
 {
     formats.Clear();
-    CFolderEnumerator enumerator(coresFolder + L'*');
-    CFileFindInfo info;
-    while (enumerator.Next(info)) {
-        if (info.IsFolder())
-            continue;
+    // The listing with sizes and times costs one folder read; only when it
+    // differs from the cached one are the libraries loaded.
+    std::vector<CLibraryStamp> stamps;
+    {
+        CFolderEnumerator enumerator(coresFolder + L'*');
+        CFileFindInfo info;
+        while (enumerator.Next(info)) {
+            if (!info.IsFolder())
+                stamps.push_back({ info.m_name, info.m_size, FileTimeToUInt64(info.m_lastWriteTime),
+                                   FileTimeToUInt64(info.m_creationTime) });
+        }
+    }
+    std::string const cachePath = stamps.empty() ? std::string() : FormatCacheHostPath();
+    if (!cachePath.empty() && FormatsFromCacheText(ReadCacheFile(cachePath), coresFolder, stamps, formats))
+        return;
+
+    std::vector<CCachedLibrary> libraries;
+    for (CLibraryStamp const& stamp : stamps) {
+        CCachedLibrary& library = libraries.emplace_back();
+        library.m_stamp = stamp;
         CFormatInfo format;
-        format.m_libraryPath = coresFolder + info.m_name;
+        format.m_libraryPath = coresFolder + stamp.m_name;
         CHandlerModule module;
         if (!module.Load(format.m_libraryPath) || !ReadFormatInfo(module, format))
             continue;
+        library.m_isFormat = true;
+        library.m_format = format;
         formats.Add(std::move(format));
+    }
+    if (!cachePath.empty()) {
+        // A cache that cannot be written only costs the next start-up time.
+        if (std::string const text = FormatCacheText(coresFolder, libraries); !text.empty())
+            ReplaceHostFileContents(cachePath, text, 0600);
     }
 }
 

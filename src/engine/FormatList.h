@@ -1,8 +1,9 @@
 // The format list: one CFormatInfo per format handler library in the Cores
-// folder beside the program, built anew each time a format is needed.
+// folder beside the program, built each time a format is needed.
 //
 // Libraries are loaded only to read their properties and are unloaded again
-// at once. A library that cannot be loaded, lacks GetHandlerInfo or answers a
+// at once; what they gave is kept in a cache file (FormatListCache.h) that is
+// used while the folder lists the same files with the same sizes and times. A library that cannot be loaded, lacks GetHandlerInfo or answers a
 // required property wrongly is left out without a report; callers report an
 // empty list. The order is the order in which the folder listing returns the
 // files; nothing is sorted.

@@ -1,4 +1,5 @@
 #include "engine/FormatList.h"
+#include "engine/FormatListCache.h"
 #include "engine/PluginList.h"
 #include "engine/contract/HandlerEntry.h"
 #include "platform/base/Win32Errors.h"
@@ -11,8 +12,12 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -161,6 +166,169 @@ TEST(FormatListTest, NoCoresFolderGivesAnEmptyList)
     formats.AddNew().m_name = L"stale";
     LoadFormatListFrom(folder.Device() + L"\\Cores\\", formats);
     EXPECT_TRUE(formats.IsEmpty());
+}
+
+std::vector<std::string> FormatNames(CObjectList<CFormatInfo> const& formats)
+{
+    std::vector<std::string> names;
+    for (CFormatInfo const& format : formats)
+        names.push_back(Utf8(format.m_name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadHostFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteHostFile(std::string const& path, std::string const& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST(FormatListCacheTest, ServesTheListUntilTheFolderChanges)
+{
+    CScratchFolder config;
+    CRegistryOverride registry(config.Host());
+    CFakeProgramFolder program({ "FakeGood", "FakeMinimal", "FakeNoEntry" });
+    program.Folder().MakeFile("Cores/readme.txt", "not a library");
+    CObjectList<CFormatInfo> formats;
+    LoadFormatListFrom(program.Cores(), formats);
+    std::vector<std::string> const loaded = FormatNames(formats);
+    EXPECT_EQ(loaded, (std::vector<std::string> { "FakeFormat", "FakeMinimal" }));
+    std::string const cachePath = FormatCacheHostPath();
+    std::string const cache = ReadHostFile(cachePath);
+    ASSERT_NE(cache.find("FakeMinimal"), std::string::npos);
+
+    // A list read back from the cache equals the loaded one in every field.
+    CObjectList<CFormatInfo> again;
+    LoadFormatListFrom(program.Cores(), again);
+    ASSERT_EQ(again.Count(), formats.Count());
+    for (int i = 0; i < formats.Count(); ++i) {
+        CFormatInfo const& a = formats[i];
+        CFormatInfo const& b = again[i];
+        EXPECT_EQ(a.m_name, b.m_name);
+        EXPECT_EQ(a.m_libraryPath, b.m_libraryPath);
+        EXPECT_EQ(a.m_classId, b.m_classId);
+        ASSERT_EQ(a.m_extensions.Count(), b.m_extensions.Count());
+        for (int e = 0; e < a.m_extensions.Count(); ++e) {
+            EXPECT_EQ(a.m_extensions[e].m_extension, b.m_extensions[e].m_extension);
+            EXPECT_EQ(a.m_extensions[e].m_unpackedExtension, b.m_extensions[e].m_unpackedExtension);
+        }
+        ASSERT_EQ(a.m_startSignature.Count(), b.m_startSignature.Count());
+        for (int k = 0; k < a.m_startSignature.Count(); ++k)
+            EXPECT_EQ(a.m_startSignature[k], b.m_startSignature[k]);
+        EXPECT_EQ(a.m_canUpdate, b.m_canUpdate);
+        EXPECT_EQ(a.m_keepsName, b.m_keepsName);
+        EXPECT_EQ(a.m_associate, b.m_associate);
+    }
+
+    // While the folder is unchanged the libraries are not asked again: a
+    // name changed in the cache comes back as it stands there.
+    std::string edited = cache;
+    edited.replace(edited.find("\tFakeMinimal\t"), 13, "\tFakeEdited\t");
+    WriteHostFile(cachePath, edited);
+    LoadFormatListFrom(program.Cores(), again);
+    EXPECT_EQ(FormatNames(again), (std::vector<std::string> { "FakeEdited", "FakeFormat" }));
+
+    // Any change of the folder's files loads the libraries again.
+    std::filesystem::path const minimal = program.Folder().HostOf("Cores/FakeMinimal.so");
+    std::filesystem::last_write_time(minimal, std::filesystem::last_write_time(minimal) - std::chrono::seconds(5));
+    LoadFormatListFrom(program.Cores(), again);
+    EXPECT_EQ(FormatNames(again), loaded);
+
+    WriteHostFile(cachePath, edited.substr(0, edited.size() - 4)); // cut off before its last line
+    LoadFormatListFrom(program.Cores(), again);
+    EXPECT_EQ(FormatNames(again), loaded);
+
+    WriteHostFile(cachePath, edited);
+    std::filesystem::remove(program.Folder().HostOf("Cores/FakeMinimal.so"));
+    LoadFormatListFrom(program.Cores(), again);
+    EXPECT_EQ(FormatNames(again), (std::vector<std::string> { "FakeFormat" }));
+    // Written anew, for its owner only.
+    EXPECT_EQ(ReadHostFile(cachePath).find("FakeMinimal"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(cachePath).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(FormatListCacheTest, TakesTheTextOnlyForTheSameFilesOfTheSameFolder)
+{
+    std::vector<CCachedLibrary> libraries(2);
+    libraries[0].m_stamp = { L"Zip.so", 4096, 1000, 900 };
+    libraries[0].m_isFormat = true;
+    CFormatInfo& zip = libraries[0].m_format;
+    zip.m_name = L"Zip";
+    zip.m_classId = MakeFormatClassId(1);
+    zip.m_extensions.AddNew().m_extension = L"zip";
+    CFormatExtension& jar = zip.m_extensions.AddNew();
+    jar.m_extension = L"jar";
+    jar.m_unpackedExtension = L".x";
+    for (UInt8 const byte : { 0x50, 0x4B, 0x00, 0xFF })
+        zip.m_startSignature.Add(byte);
+    zip.m_canUpdate = true;
+    zip.m_associate = true;
+    libraries[1].m_stamp = { L"notes.txt", 10, 2000, 2000 };
+    CWideString const folder = L"\\opt\\kelbra\\Cores\\";
+    std::string const text = FormatCacheText(folder, libraries);
+    ASSERT_FALSE(text.empty());
+    std::vector<CLibraryStamp> const stamps { libraries[0].m_stamp, libraries[1].m_stamp };
+
+    CObjectList<CFormatInfo> formats;
+    ASSERT_TRUE(FormatsFromCacheText(text, folder, stamps, formats));
+    ASSERT_EQ(formats.Count(), 1);
+    EXPECT_EQ(formats[0].m_libraryPath, folder + L"Zip.so");
+    EXPECT_EQ(formats[0].m_classId, MakeFormatClassId(1));
+    ASSERT_EQ(formats[0].m_extensions.Count(), 2);
+    EXPECT_EQ(formats[0].m_extensions[1].m_unpackedExtension, CWideString(L".x"));
+    EXPECT_TRUE(formats[0].m_extensions[0].m_unpackedExtension.IsEmpty());
+    ASSERT_EQ(formats[0].m_startSignature.Count(), 4);
+    EXPECT_EQ(formats[0].m_startSignature[3], 0xFF);
+    EXPECT_TRUE(formats[0].m_canUpdate);
+    EXPECT_FALSE(formats[0].m_keepsName);
+    EXPECT_TRUE(formats[0].m_associate);
+
+    auto changed = [&stamps](int index, auto change) {
+        std::vector<CLibraryStamp> copy = stamps;
+        change(copy[static_cast<std::size_t>(index)]);
+        return copy;
+    };
+    std::string badFlags = text;
+    badFlags.replace(badFlags.find("\t101\n"), 5, "\t1x1\n");
+    struct {
+        const char* what;
+        std::string text;
+        CWideString folder;
+        std::vector<CLibraryStamp> stamps;
+    } const refused[] = {
+        { "another folder", text, L"\\opt\\other\\Cores\\", stamps },
+        { "another size", text, folder, changed(0, [](CLibraryStamp& s) { s.m_size += 1; }) },
+        { "another write time", text, folder, changed(1, [](CLibraryStamp& s) { s.m_writeTime += 1; }) },
+        { "another creation time", text, folder, changed(0, [](CLibraryStamp& s) { s.m_creationTime = 0; }) },
+        { "another name", text, folder, changed(1, [](CLibraryStamp& s) { s.m_name = L"Tar.so"; }) },
+        { "a file more", text, folder, { stamps[0], stamps[1], { L"7z.so", 1, 1, 1 } } },
+        { "a file less", text, folder, { stamps[0] } },
+        { "cut short", text.substr(0, text.size() - 1), folder, stamps },
+        { "text after the end", text + "lib\n", folder, stamps },
+        { "another version", "kelbra-formats 2" + text.substr(16), folder, stamps },
+        { "a broken class id", std::string(text).replace(text.find("\t+\tZip\t") + 7, 2, "zz"), folder, stamps },
+        { "empty", "", folder, stamps },
+        { "a flag that is no digit", badFlags, folder, stamps },
+    };
+    for (auto const& row : refused) {
+        formats.AddNew().m_name = L"stale";
+        EXPECT_FALSE(FormatsFromCacheText(row.text, row.folder, row.stamps, formats)) << row.what;
+        EXPECT_TRUE(formats.IsEmpty()) << row.what;
+    }
+
+    // Names that would break the lines are not cached at all.
+    std::vector<CCachedLibrary> unwritable = libraries;
+    unwritable[1].m_stamp.m_name = L"bad\tname.so";
+    EXPECT_TRUE(FormatCacheText(folder, unwritable).empty());
+    unwritable = libraries;
+    unwritable[0].m_format.m_extensions[0].m_extension = L"a:b";
+    EXPECT_TRUE(FormatCacheText(folder, unwritable).empty());
 }
 
 TEST(MakeDefaultItemNameTest, NamesTheContent)
