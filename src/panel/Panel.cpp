@@ -440,6 +440,16 @@ void CPanel::InvertSelection()
         flag = flag ? 0 : 1;
 }
 
+std::vector<Int32> CPanel::FlaggedItems() const
+{
+    std::vector<Int32> items;
+    for (int index = 0; index < m_flags.Count(); ++index) {
+        if (m_flags[index])
+            items.push_back(index);
+    }
+    return items;
+}
+
 CRecordList<UInt32> CPanel::SelectedIndices() const
 {
     CRecordList<UInt32> indices;

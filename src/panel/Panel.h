@@ -52,6 +52,7 @@ public:
     CPanel& operator=(CPanel const&) = delete;
 
     int PaneNumber() const { return m_paneNumber; }
+    void SetPaneNumber(int paneNumber) { m_paneNumber = paneNumber; }
 
     // --- Where the pane is ------------------------------------------------------
     IVirtualFolder* Folder() const { return m_folder; }
@@ -109,6 +110,8 @@ public:
     void InvertSelection();
     int Anchor() const { return m_anchor; }
     void SetAnchor(int position) { m_anchor = position; }
+    // The items whose selection flag is set, ascending.
+    std::vector<Int32> FlaggedItems() const;
     // Flagged item indices ascending; with none flagged, the focused entry's
     // item when the list shows it selected.
     CRecordList<UInt32> SelectedIndices() const;
@@ -205,7 +208,7 @@ private:
     DWORD ItemAttributes(Int32 index) const;
 
     IPanelHost& m_host;
-    int const m_paneNumber;
+    int m_paneNumber;
 
     CComPtr<IVirtualFolder> m_folder;
     HMODULE m_library { nullptr };

@@ -30,8 +30,9 @@ constexpr UINT kCannotUpdateId = 20037;
 constexpr UINT kNotSupportedId = 20038;
 // The prefix of temporary folders of opened archive items.
 constexpr const wchar_t* kTempFolderPrefix = L"klB";
-// How long a pane that goes away waits for each watcher to end.
-constexpr DWORD kWatcherEndMilliseconds = 1000;
+// How often a pane that goes away looks after its watchers while it waits
+// for them to end.
+constexpr DWORD kWatcherPollMilliseconds = 50;
 
 // The part of a path text after its last '\' (a final '\' ignored).
 CWideString LastComponent(CWideString text)
@@ -384,8 +385,17 @@ void CPanel::StopWatchers()
 {
     for (auto const& watcher : m_watchers)
         watcher->Stop();
-    for (auto const& watcher : m_watchers)
-        watcher->WaitFinished(kWatcherEndMilliseconds);
+    // Every thread is joined: one left running would outlive the program's
+    // objects. While waiting, messages the watchers send to this thread are
+    // handled (a write-back that was answered just now), and a question that
+    // opened after the first stop is ended too.
+    for (auto const& watcher : m_watchers) {
+        while (!watcher->WaitFinished(kWatcherPollMilliseconds)) {
+            watcher->Stop();
+            MSG message {};
+            PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+        }
+    }
     m_watchers.clear();
 }
 

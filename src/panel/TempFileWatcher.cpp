@@ -3,6 +3,8 @@
 
 #include "engine/FileFind.h"
 #include "engine/FileSystemHelpers.h"
+#include "platform/gui/UserConstants.h"
+#include "platform/gui/WinUser.h"
 #include "platform/system/Synchronization.h"
 
 namespace {
@@ -53,7 +55,14 @@ std::shared_ptr<CTempFileWatcher> CTempFileWatcher::Start(CWatchRecord record, C
 
 void CTempFileWatcher::FileUpdated() { SetEvent(m_updated); }
 
-void CTempFileWatcher::Stop() { SetEvent(m_stop); }
+void CTempFileWatcher::Stop()
+{
+    SetEvent(m_stop);
+    // Ends the modal loop of a question the thread may be showing; fails
+    // harmlessly while the thread has no message queue.
+    if (DWORD const thread = m_threadId.load())
+        PostThreadMessage(thread, WM_QUIT, 0, 0);
+}
 
 bool CTempFileWatcher::WaitFinished(DWORD milliseconds)
 {
@@ -77,6 +86,7 @@ bool CTempFileWatcher::ReadState(UInt64& size, FILETIME& writeTime) const
 void CTempFileWatcher::Run(std::shared_ptr<CTempFileWatcher> self)
 {
     CTempFileWatcher& watcher = *self;
+    watcher.m_threadId = GetGuiThreadId();
     HANDLE const handles[2] = { watcher.m_stop, watcher.m_updated };
     auto stopped = [&] { return WaitForSingleObject(watcher.m_stop, 0) == WAIT_OBJECT_0; };
     bool keep = false;

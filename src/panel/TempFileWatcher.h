@@ -10,7 +10,8 @@
 // pane copy the file back (both through the callbacks it was started with).
 //
 // It keeps watching after each answer, so that every later save of the still
-// running program is offered too, until the program ends (Stop). A write-back
+// running program is offered too, until the program ends (Stop): a program
+// edits a file over and over, and each save deserves its question. A write-back
 // that fails ends the watching and leaves the edited copy where it is, for the
 // failure message names it. At the end, a copy whose changes were all either
 // written back or declined is removed with its folder; a copy holding changes
@@ -61,9 +62,13 @@ public:
     CWideString const& FilePath() const { return m_filePath; }
     // The file was written (or renamed into place).
     void FileUpdated();
-    // The program ends: the thread stops watching.
+    // The program ends: the thread stops watching. A question it is asking
+    // is ended too (a quit message to its modal loop), so that the thread
+    // always comes to its end; call again while waiting, for a question may
+    // be just opening.
     void Stop();
-    // Waits up to `milliseconds` for the thread to end; true when it has.
+    // Waits up to `milliseconds` for the thread to end; true when it has
+    // ended and was joined.
     bool WaitFinished(DWORD milliseconds);
     bool Finished() const { return m_finished.load(); }
 
@@ -82,5 +87,7 @@ private:
     HANDLE m_stop { nullptr };    // manual reset
     HANDLE m_done { nullptr };    // manual reset
     std::atomic<bool> m_finished { false };
+    // The watcher thread's id for its message queue (0 before it runs).
+    std::atomic<DWORD> m_threadId { 0 };
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 // Building the Menu popup and the adjacent-folder menu.
 #include "shell/MenuBuilder.h"
 
+#include "panel/ArchiveCommands.h"
 #include "resources/StringTable.h"
 #include "shell/CommandIds.h"
 #include "shell/WideFormat.h"
@@ -64,7 +65,7 @@ void AddArchiveEntries(HMENU menu, CMenuFacts const& facts)
         }
         AddSeparator(menu);
     }
-    if (pane.isFileSystem && (!facts.ArchiveChosen() || !facts.Single())) {
+    if (pane.selectedCount > 0 && pane.isFileSystem && (!facts.ArchiveChosen() || !facts.Single())) {
         CWideString const archiveName = ArchiveNameForMenu(pane.addName);
         AddItem(menu, Command::Compress, 30001);
         AddItem(menu, Command::CompressNoDialog, FormatString(30002, archiveName));
@@ -108,13 +109,7 @@ CWideString WithEllipsis(UINT stringId)
 
 CWideString ExtractToEntryText(CWideString const& firstName)
 {
-    CWideString folder = firstName;
-    int const lastDot = folder.ReverseFind(L'.');
-    if (lastDot >= 0)
-        folder = folder.Left(lastDot);
-    int const firstDot = folder.Find(L'.');
-    if (firstDot >= 0)
-        folder = folder.Left(firstDot);
+    CWideString folder = ExtractFolderName(firstName);
     folder += L"\\";
     return FormatString(30007, folder);
 }
@@ -196,5 +191,17 @@ HMENU BuildAdjacentFolderMenu(CMenuFacts const& facts)
             AddItem(menu, Command::MoveWithPassword, 30106);
         }
     }
+    return menu;
+}
+
+HMENU BuildPaneContextMenu(CMenuFacts const& facts)
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    AddArchiveEntries(menu, facts);
+    if (HMENU edit = AddSubmenu(menu, 112))
+        AddEditEntries(edit, facts);
+    AddItem(menu, Command::SelectByPattern, 50039);
     return menu;
 }

@@ -20,6 +20,10 @@ void BuildMenuPopup(HMENU popup, CMenuPopupState const& state);
 // selected. The caller destroys it.
 HMENU BuildAdjacentFolderMenu(CMenuFacts const& facts);
 
+// A pane's context menu: its archive entries, the Edit submenu and
+// "搜索...". The caller destroys it.
+HMENU BuildPaneContextMenu(CMenuFacts const& facts);
+
 // Texts of the entries that carry a name: "解压缩到 a\" for "a.b.c", and
 // "添加到 NAME.zip" / "压缩为 NAME.zip 并发送邮件" for the default archive name
 // (string 10001 when that name is empty or begins with ".").

@@ -5,6 +5,7 @@
 #include "engine/FileFind.h"
 #include "platform/base/CodePages.h"
 #include "platform/gui/UserConstants.h"
+#include "platform/gui/WinUser.h"
 #include "platform/system/ShellExecute.h"
 #include "tests/handlers/common/HandlerTestKit.h"
 #include "tests/handlers/server/ArchiveFolderTestSupport.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 using namespace PanelTest;
 
@@ -384,4 +386,45 @@ TEST(PanelNavigation, AWatcherEndingWithTheProgramRemovesASettledCopy)
         EXPECT_EQ(HostExists(scratch.HostOf(name + "/item.txt")), pending) << name;
         EXPECT_EQ(HostExists(scratch.HostOf(name)), pending) << name;
     }
+}
+
+TEST(PanelNavigation, StoppingAWatcherEndsTheQuestionItIsAsking)
+{
+    EngineTest::CScratchFolder scratch;
+    scratch.MakeFolder("asking");
+    WriteHostFile(scratch.HostOf("asking/item.txt"), "text");
+    CWatchRecord record;
+    record.folderPath = scratch.Device("asking");
+    record.filePath = scratch.Device("asking/item.txt");
+    CFileFindInfo info;
+    ASSERT_TRUE(FindFile(record.filePath, info));
+    record.size = info.m_size;
+    record.writeTime = info.m_lastWriteTime;
+    record.itemName = L"item.txt";
+    // The question is a modal loop that only the user (or a quit) ends.
+    std::promise<void> asking;
+    bool loopEnded = false;
+    CTempFileWatcher::Callbacks callbacks;
+    callbacks.askWriteBack = [&](CWatchRecord const&) {
+        asking.set_value();
+        MSG message {};
+        while (GetMessage(&message, nullptr, 0, 0) > 0)
+            DispatchMessage(&message);
+        loopEnded = true;
+        return true;
+    };
+    bool writtenBack = false;
+    callbacks.writeBack = [&](CWatchRecord const&) { return writtenBack = true; };
+    auto watcher = CTempFileWatcher::Start(record, callbacks);
+    ASSERT_TRUE(watcher);
+    Append(record.filePath, " changed");
+    watcher->FileUpdated();
+    asking.get_future().wait();
+    watcher->Stop();
+    ASSERT_TRUE(watcher->WaitFinished(20000)) << "the watcher thread still runs";
+    EXPECT_TRUE(loopEnded);
+    // The program ended while the user was being asked: nothing is written,
+    // and the copy with its unanswered change stays.
+    EXPECT_FALSE(writtenBack);
+    EXPECT_EQ(ReadHostFile(scratch.HostOf("asking/item.txt")), "text changed");
 }

@@ -193,7 +193,11 @@ TEST_F(ProgramTest, TheStoredViewIsShownAndTabsAndKeysSwitchViews)
     m_kit->Key(VK_RIGHT);
     EXPECT_EQ(View(), kViewPane1);
     EXPECT_EQ(LeftSoftKey(), "向上");
-    // The left soft key on a pane at its root acts like Left.
+    // The left soft key goes up from the device's top folder to the root;
+    // on a pane at its root it acts like Left.
+    m_kit->SoftKey(0);
+    EXPECT_EQ(View(), kViewPane1);
+    EXPECT_TRUE(m_kit->OnUiThread([] { return MainFrame().Pane(1).IsAtRoot(); }));
     m_kit->SoftKey(0);
     EXPECT_EQ(View(), kViewHome);
 
@@ -277,6 +281,9 @@ TEST_F(ProgramTest, TheMenuHoldsWhatTheCurrentViewOffers)
 TEST_F(ProgramTest, ASecondStartHandsItsPathToTheRunningProgram)
 {
     std::string const archive = m_folder.HostOf("data/中文 archive.zip");
+    mkdir(m_folder.HostOf("data").c_str(), 0700);
+    // An empty zip: its end record alone.
+    WriteHostFile(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     Start();
     EXPECT_EQ(View(), kViewHome);
     std::string const program = std::string(KELBRA_BIN_DIR) + "/kelbra";
@@ -289,7 +296,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsPathToTheRunningProgram)
     m_kit->WaitIdle();
     EXPECT_EQ(View(), kViewPane1);
     EXPECT_EQ(Utf8(m_kit->OnUiThread([] { return std::wstring(MainFrame().Pane(1).PathText().Ptr()); })),
-              Utf8(HostPathToDevicePath(archive)));
+              Utf8(HostPathToDevicePath(archive)) + "\\");
+    EXPECT_TRUE(m_kit->OnUiThread([] { return MainFrame().Pane(1).IsInArchive(); }));
     EXPECT_EQ(LeftSoftKey(), "向上");
     Exit();
 }

@@ -7,6 +7,7 @@
 #include "platform/gui/Rasterizer.h"
 #include "platform/gui/Resources.h"
 #include "platform/gui/SystemColors.h"
+#include "platform/gui/SystemImageLists.h"
 #include "platform/gui/WinGdi.h"
 #include "platform/gui/WinUser.h"
 
@@ -20,7 +21,7 @@ CHandleTable<CImageList>& ImageLists()
 
 std::shared_ptr<CImageList> FindImageList(HIMAGELIST list)
 {
-    return ImageLists().Find(reinterpret_cast<std::uintptr_t>(list));
+    return ImageLists().Find(reinterpret_cast<std::uintptr_t>(ResolveImageListHandle(list)));
 }
 
 CHandleTable<CSurface>& Icons()

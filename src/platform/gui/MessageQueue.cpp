@@ -479,6 +479,8 @@ void WaitForInputUntil(std::uint64_t deadlineMs)
             continue;
         if (!queue->m_input.empty() || CGuiClock::NowMs() >= deadlineMs)
             return;
+        queue->m_waitingForInput = true;
         SleepIdle(manager, *queue, lock, deadlineMs);
+        queue->m_waitingForInput = false;
     }
 }

@@ -58,6 +58,10 @@ public:
     DWORD m_threadId;
     bool m_alive = true;
     std::condition_variable m_wake;
+    // Set while the thread waits for input alone (a press that may become
+    // tap-and-hold): posted messages, paints and timers wait for it, so
+    // they do not count as work that keeps the thread busy meanwhile.
+    bool m_waitingForInput = false;
 
     std::deque<std::shared_ptr<CSentMessage>> m_inbound;
     std::deque<CQueuedMessage> m_posted;

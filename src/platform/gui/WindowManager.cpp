@@ -97,7 +97,11 @@ void CWindowManager::WakeAllQueues()
 
 bool CWindowManager::HasWork(CThreadQueue& queue, const WindowLock&)
 {
-    if (!queue.m_inbound.empty() || !queue.m_posted.empty() || !queue.m_input.empty() || queue.m_quitPosted)
+    if (!queue.m_inbound.empty() || !queue.m_input.empty())
+        return true;
+    if (queue.m_waitingForInput)
+        return false;
+    if (!queue.m_posted.empty() || queue.m_quitPosted)
         return true;
     if (NextWindowToPaint(queue, nullptr))
         return true;
