@@ -165,7 +165,9 @@ TEST_F(DesktopIntegrationTest, AnArchiveOpenedFromTheDesktopGoesToTheRunningProg
     run.Kit().WaitIdle();
     EXPECT_EQ(run.View(), kViewPane1);
     std::wstring const path = run.Kit().OnUiThread([] { return std::wstring(MainFrame().Pane(1).PathText().Ptr()); });
-    EXPECT_EQ(path, HostPathToDevicePath(archive.string()));
+    // The pane walked into the archive.
+    EXPECT_EQ(path, HostPathToDevicePath(archive.string()) + L"\\");
+    EXPECT_TRUE(run.Kit().OnUiThread([] { return MainFrame().Pane(1).IsInArchive(); }));
     run.Exit();
 }
 
