@@ -1,9 +1,52 @@
 // MS-DOS time conversions through the C library's local time.
+//
+// Local fields become an instant by timegm and the zone's offset as
+// localtime_r reports it, not by mktime: with no TZ set, the C library's
+// mktime looks the zone file up again on every call (a status query and a
+// parse per item), while localtime_r reads it once.
 #include "handlers/formats/zip/ZipTime.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace Zip {
+
+namespace {
+
+std::optional<long> ZoneOffsetAt(std::time_t instant)
+{
+    std::tm parts {};
+    if (!localtime_r(&instant, &parts))
+        return std::nullopt;
+    return parts.tm_gmtoff;
+}
+
+// The instant at which the zone's clock shows `parts`. Where the clock
+// repeats an hour the later instant is taken; a time the clock skips is read
+// with the offset from before the change (02:30 becomes 03:30), as mktime does.
+std::optional<std::time_t> LocalFieldsToInstant(std::tm parts)
+{
+    std::time_t const asUtc = timegm(&parts);
+    if (asUtc == std::time_t(-1))
+        return std::nullopt;
+    std::optional<long> const first = ZoneOffsetAt(asUtc);
+    if (!first)
+        return std::nullopt;
+    std::optional<long> const second = ZoneOffsetAt(asUtc - *first);
+    if (!second)
+        return std::nullopt;
+    if (*second == *first)
+        return asUtc - *first;
+    std::optional<long> const third = ZoneOffsetAt(asUtc - *second);
+    if (!third)
+        return std::nullopt;
+    if (*third == *second)
+        return asUtc - *second;
+    // Neither offset gives these fields back: a skipped time.
+    return asUtc - std::min(*first, *second);
+}
+
+}
 
 std::optional<FILETIME> DosTimeToFileTime(UInt32 dosTime)
 {
@@ -20,10 +63,10 @@ std::optional<FILETIME> DosTimeToFileTime(UInt32 dosTime)
     if (parts.tm_mon < 0 || parts.tm_mon > 11 || parts.tm_mday == 0 || parts.tm_hour > 23 || parts.tm_min > 59
         || parts.tm_sec > 59)
         return std::nullopt;
-    std::time_t const seconds = std::mktime(&parts);
-    if (seconds == std::time_t(-1))
+    std::optional<std::time_t> const seconds = LocalFieldsToInstant(parts);
+    if (!seconds)
         return std::nullopt;
-    return UInt64ToFileTime(kFileTimeUnixEpoch + UInt64(Int64(seconds)) * kFileTimeTicksPerSecond);
+    return UInt64ToFileTime(kFileTimeUnixEpoch + UInt64(Int64(*seconds)) * kFileTimeTicksPerSecond);
 }
 
 UInt32 FileTimeToDosTime(FILETIME fileTime)
