@@ -95,6 +95,20 @@ TEST_F(CommandViewTest, HomeGroupsOpenOnATapAndTheirRowsLeadToThePanes)
     TapRow(ViewWindow(kViewHome), 2); // 文件夹快捷方式
     TapRow(ViewWindow(kViewHome), 4); // 激活快捷方式
     EXPECT_EQ(m_run.View(), kViewPane1);
+    // Pane 1's context menu, opened at (120, 120) of the main window.
+    HWND const menu = m_run.Kit().FindByClass(L"#32768");
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    POINT const expected = m_run.Kit().OnUiThread([] {
+        POINT point { 120, 120 };
+        ClientToScreen(MainFrame().Handle(), &point);
+        return point;
+    });
+    RECT menuRect {};
+    GetWindowRect(menu, &menuRect);
+    EXPECT_EQ(menuRect.left, expected.x);
+    EXPECT_EQ(menuRect.top, expected.y);
+    m_run.Kit().Key(VK_ESCAPE);
+    EXPECT_EQ(m_run.Kit().FindByClass(L"#32768"), nullptr);
     m_run.Exit();
 }
 
