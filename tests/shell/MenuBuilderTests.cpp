@@ -1,10 +1,10 @@
 // The Menu popup and the adjacent-folder menu for the states the panes can
 // be in.
 #include "platform/gui/GuiTestSupport.h"
-#include "platform/system/DevicePath.h"
 
 #include "shell/CommandIds.h"
 #include "shell/MenuBuilder.h"
+#include "support/MenuText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +14,12 @@
 
 namespace {
 
-// One line per entry: "text=id", "-" for a separator, "[text]" before the
-// entries of a submenu (indented by two spaces), "*" after a marked entry.
-void Flatten(HMENU menu, std::string const& indent, std::vector<std::string>& out)
-{
-    int const count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[128] = {};
-        GetMenuString(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-        std::string const narrow = EncodeUtf8Replacing(text);
-        UINT const state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (HMENU submenu = GetSubMenu(menu, i)) {
-            out.push_back(indent + "[" + narrow + "]");
-            Flatten(submenu, indent + "  ", out);
-        } else if (state & MF_SEPARATOR) {
-            out.push_back(indent + "-");
-        } else {
-            std::string line = indent + narrow + "=" + std::to_string(GetMenuItemID(menu, i));
-            if (state & MF_CHECKED)
-                line += "*";
-            out.push_back(line);
-        }
-    }
-}
-
 std::vector<std::string> MenuLines(CMenuPopupState const& state)
 {
     HMENU popup = CreatePopupMenu();
     AppendMenu(popup, MF_STRING, 1, L"left over from the last opening");
     BuildMenuPopup(popup, state);
-    std::vector<std::string> lines;
-    Flatten(popup, "", lines);
+    std::vector<std::string> const lines = MenuEntryLines(popup);
     DestroyMenu(popup);
     return lines;
 }
@@ -53,26 +28,10 @@ std::vector<std::string> AdjacentLines(CMenuFacts const& facts)
 {
     std::vector<std::string> lines;
     if (HMENU menu = BuildAdjacentFolderMenu(facts)) {
-        Flatten(menu, "", lines);
+        lines = MenuEntryLines(menu);
         DestroyMenu(menu);
     }
     return lines;
-}
-
-// The part of a flattened menu from the line `from` up to the next line at
-// the same depth.
-std::vector<std::string> Section(std::vector<std::string> const& lines, std::string const& from)
-{
-    std::vector<std::string> section;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != from)
-            continue;
-        std::size_t const depth = from.find_first_not_of(' ');
-        for (std::size_t j = i + 1; j < lines.size() && lines[j].find_first_not_of(' ') > depth; ++j)
-            section.push_back(lines[j].substr(depth + 2));
-        break;
-    }
-    return section;
 }
 
 bool Contains(std::vector<std::string> const& lines, std::string const& line)
@@ -152,9 +111,9 @@ TEST_F(MenuBuilderTest, OneArchiveSelectedOffersExtractionButNoCompressionToTheA
     state.facts.pane = FileSystemPane(1, true);
     state.facts.other = FileSystemPane(0);
     auto const lines = MenuLines(state);
-    EXPECT_EQ(Section(lines, "[相邻文件夹]"),
+    EXPECT_EQ(MenuSection(lines, "[相邻文件夹]"),
               (std::vector<std::string> { "解压缩到相邻文件夹=32838", "复制=32840", "移动=32841" }));
-    EXPECT_EQ(Section(lines, "[压缩文件]"), (std::vector<std::string> {
+    EXPECT_EQ(MenuSection(lines, "[压缩文件]"), (std::vector<std::string> {
                                                "打开=32856",
                                                "用外部工具打开=32857",
                                                "测试=32858",
@@ -164,7 +123,7 @@ TEST_F(MenuBuilderTest, OneArchiveSelectedOffersExtractionButNoCompressionToTheA
                                                "-",
                                                "通过 Email 发送...=32859",
                                            }));
-    EXPECT_EQ(Section(lines, "[编辑]"), (std::vector<std::string> { "复制...=32823", "移动...=32824", "重命名=32817",
+    EXPECT_EQ(MenuSection(lines, "[编辑]"), (std::vector<std::string> { "复制...=32823", "移动...=32824", "重命名=32817",
                                                                       "删除=32815", "-", "新建文件夹=32818",
                                                                       "选择全部=32819", "全部取消选择=32820",
                                                                       "反向选择=32821" }));
@@ -177,9 +136,9 @@ TEST_F(MenuBuilderTest, PlainFilesOfferCompressionUnderTheDefaultName)
     state.facts.pane = FileSystemPane(2);
     state.facts.other = FileSystemPane(0);
     auto lines = MenuLines(state);
-    EXPECT_EQ(Section(lines, "[相邻文件夹]"),
+    EXPECT_EQ(MenuSection(lines, "[相邻文件夹]"),
               (std::vector<std::string> { "添加压缩文件到相邻文件夹=32839", "复制=32840", "移动=32841" }));
-    EXPECT_EQ(Section(lines, "[压缩文件]"),
+    EXPECT_EQ(MenuSection(lines, "[压缩文件]"),
               (std::vector<std::string> { "添加到压缩文件...=32807", "添加到 notes.zip=32816", "压缩并发送邮件...=32802",
                                           "压缩为 notes.zip 并发送邮件=32803", "-" }));
     // A name that would begin with "." is the device's name.
@@ -190,7 +149,7 @@ TEST_F(MenuBuilderTest, PlainFilesOfferCompressionUnderTheDefaultName)
     state.facts.other.isFileSystem = false;
     state.facts.other.inArchive = true;
     lines = MenuLines(state);
-    EXPECT_EQ(Section(lines, "[相邻文件夹]"), (std::vector<std::string> { "复制=32840", "移动=32841", "复制密码...=32869",
+    EXPECT_EQ(MenuSection(lines, "[相邻文件夹]"), (std::vector<std::string> { "复制=32840", "移动=32841", "复制密码...=32869",
                                                                            "移动密码...=32870" }));
 }
 
@@ -210,7 +169,7 @@ TEST_F(MenuBuilderTest, InsideAnArchiveTheEntriesThatNeedTheFileSystemAreGone)
     EXPECT_TRUE(Contains(lines, "  删除=32815"));
     // The Menu offers the password copies whenever the other pane is in an
     // archive; the adjacent-folder menu only when this pane is not.
-    EXPECT_EQ(Section(lines, "[相邻文件夹]"),
+    EXPECT_EQ(MenuSection(lines, "[相邻文件夹]"),
               (std::vector<std::string> { "解压缩到相邻文件夹=32838", "复制密码...=32869", "移动密码...=32870" }));
     EXPECT_EQ(AdjacentLines(state.facts), (std::vector<std::string> { "解压缩到相邻文件夹=32838" }));
 }
