@@ -270,14 +270,19 @@ HRESULT UpdateArchiveJob(CCensor const& censor, CUpdateJobOptions const& jobOpti
                 return scanned;
             }
             RINOK(updateUI->ScanEnd());
-            // The archive never goes into itself.
+            // The archive never goes into itself. Only a file of the same
+            // name can be it, so only those are given a full path (which
+            // asks the system for the current folder each time).
             CWideString fullArchivePath;
             int nameStart = 0;
             if (GetFullPath(archivePath, fullArchivePath, nameStart)) {
+                std::wstring_view const archiveName = DevicePathNamePart(fullArchivePath.View());
                 for (int i = diskItems.Count() - 1; i >= 0; --i) {
+                    CDiskItem const& item = diskItems[i];
+                    if (item.IsFolder() || DevicePathNamePart(item.m_fullPath.View()) != archiveName)
+                        continue;
                     CWideString fullItemPath;
-                    if (GetFullPath(diskItems[i].m_fullPath, fullItemPath, nameStart)
-                        && fullItemPath == fullArchivePath && !diskItems[i].IsFolder())
+                    if (GetFullPath(item.m_fullPath, fullItemPath, nameStart) && fullItemPath == fullArchivePath)
                         diskItems.Delete(i);
                 }
             }

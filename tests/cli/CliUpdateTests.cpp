@@ -145,6 +145,13 @@ TEST(CliUpdate, ArchiveIsNotAddedToItself)
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "*" }, folder.Path()).exitCode, 0);
     ASSERT_EQ(RunCli({ "u", "-bd", "a.zip", "*" }, folder.Path()).exitCode, 0);
     EXPECT_EQ(ArchiveNames(folder.Path(), "a.zip"), std::set<std::string>({ "a.txt" }));
+    // Named by its full path while the items are relative; a file of the
+    // same name elsewhere is an item like any other.
+    fs::create_directory(folder / "sub");
+    fs::copy_file(folder / "a.zip", folder / "sub" / "a.zip");
+    ASSERT_EQ(RunCli({ "u", "-bd", (folder / "a.zip").string(), "*" }, folder.Path()).exitCode, 0);
+    EXPECT_EQ(ArchiveNames(folder.Path(), "a.zip"),
+              std::set<std::string>({ "a.txt", "sub", "sub/a.zip" }));
 }
 
 // A file that cannot be read is left out with a warning and exit code 1.
