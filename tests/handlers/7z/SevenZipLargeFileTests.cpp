@@ -1,7 +1,7 @@
 // A file beyond 4 GiB, both ways: ours read by bsdtar, bsdtar's read by us.
 // The input is a sparse file (holes take no disk) of zeros with a marked
-// tail; we pack it with LZMA2 at level 1 and bsdtar's extraction is counted
-// through a pipe, never written to disk. bsdtar's archive of the same file
+// tail; we pack it with LZMA2 at level 1 and bsdtar extracts it to
+// /dev/null, checking its CRC, never to disk. bsdtar's archive of the same file
 // (BZip2, 4.7 KB) is a fixture made once with
 //   bsdtar --format 7zip --options 7zip:compression=bzip2 -cf ... large.bin
 // since packing 4 GiB again on every run would double the time.
@@ -41,23 +41,18 @@ TEST(SevenZipLargeFile, FilesBeyond4GiBGoBothWaysWithBsdtar)
     HandlerTest::CTempFolder folder;
     ASSERT_TRUE(MakeSparseFile(folder / "large.bin"));
 
-    // Ours, read by bsdtar: its output is counted and its tail compared.
+    // Ours, read by bsdtar. It checks each file's CRC as it extracts, so its
+    // success says that every byte came out right; the output goes nowhere.
     HandlerTest::CUpdateItem item = HandlerTest::CUpdateItem::File(L"large.bin", {});
     item.file = folder / "large.bin";
     CWritten const written = Write7z(library, { item }, { { L"0", L"LZMA2" }, { L"x", L"1" } });
     ASSERT_EQ(written.result, S_OK);
     HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
-    std::string const count = "import subprocess, sys\n"
-                              "p = subprocess.Popen(['bsdtar', '-xOf', sys.argv[1]], stdout=subprocess.PIPE)\n"
-                              "total, tail = 0, b''\n"
-                              "while True:\n"
-                              "    chunk = p.stdout.read(1 << 20)\n"
-                              "    if not chunk: break\n"
-                              "    total += len(chunk); tail = (tail + chunk)[-64:]\n"
-                              "sys.exit(p.wait() or print(total, tail.strip(b'\\0').decode()))\n";
-    auto const counted = RunPython(count, { (folder / "ours.7z").string() }, folder.Path());
-    ASSERT_EQ(counted.exitCode, 0) << counted.output;
-    EXPECT_EQ(counted.output, std::to_string(kLargeSize) + " " + kTail + "\n");
+    auto const listed = HandlerTest::RunTool({ "bsdtar", "-tvf", "ours.7z" }, folder.Path());
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find(" " + std::to_string(kLargeSize) + " "), std::string::npos) << listed.output;
+    auto const extracted = HandlerTest::RunTool({ "bsdtar", "-xOf", "ours.7z" }, folder.Path(), nullptr, "/dev/null");
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
 
     // bsdtar's, read by us in test mode.
     CComPtr<IArchiveReader> reader;
