@@ -96,6 +96,9 @@ HRESULT AskUpdatePassword(IUpdateCallback* callback, std::optional<std::wstring>
 
 // Blocks coded in memory stay below this; a larger file is streamed.
 constexpr UInt64 kMaxBlockInMemory = 64u << 20;
+// Solid blocks are not cut below this for the sake of threads: several times
+// the dictionary of the usual levels, so that little of the ratio is lost.
+constexpr UInt64 kMinParallelBlock = 16u << 20;
 
 // Appends to a block's data.
 class CBlockSink final : public Codec::CByteSink {
@@ -367,7 +370,12 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                                      for (auto const& file : files)
                                          addFile(file);
                                  });
-        UInt64 const blockLimit = m_settings.solid ? std::min<UInt64>(m_settings.solidBlockLimit, kMaxBlockInMemory) : 0;
+        UInt64 blockLimit = m_settings.solid ? std::min<UInt64>(m_settings.solidBlockLimit, kMaxBlockInMemory) : 0;
+        if (m_settings.solid && m_settings.threads > 1) {
+            // Blocks are what the threads share: at least two per thread, so
+            // that no thread is left with the one large block at the end.
+            blockLimit = std::min(blockLimit, std::max(kMinParallelBlock, total / (2 * UInt64(m_settings.threads))));
+        }
         // x86 executables go into blocks of their own, coded with the x86
         // converter in front, when the method can take it.
         bool const filterExecutables = ForExecutables(plan).x86;
