@@ -7,8 +7,8 @@ Builds the mixed corpus of bench/zip/make_corpus.py and times, in one run on
 the same machine, 7z LZMA level 5 creation with kelbra-cli (one and two
 threads) against bsdtar's 7z writer (LZMA, level 5) and against tar piped
 into xz -5 with one and two threads, and 7z extraction against bsdtar's.
-Prints wall times, time ratios (ours / peer, below 1 is faster), archive
-size ratios and peak memory (the PeakMemory wrapper of bench/engine). Every
+Prints wall times, wall-time and processor-time ratios (ours / peer, below 1
+is faster), archive size ratios and peak memory (the PeakMemory wrapper of bench/engine). Every
 extraction is checked against the corpus. Each figure is the best of
 --repeat runs, since the machine is shared."""
 import argparse
@@ -51,8 +51,8 @@ def main():
             out = subprocess.run([measure_tool] + command, cwd=cwd, capture_output=True, text=True)
             if out.returncode != 0:
                 raise SystemExit(f"failed: {' '.join(command)}\n{out.stderr}")
-            seconds, peak = out.stdout.split()
-            figure = (float(seconds), int(peak) // 1024)
+            seconds, peak, cpu = out.stdout.split()
+            figure = (float(seconds), int(peak) // 1024, float(cpu))
             best = figure if best is None or figure[0] < best[0] else best
         return best
 
@@ -109,15 +109,20 @@ def main():
             ("create, 2 threads", "tar | xz -T2", "create 2", "xz -T2", "ours2.7z", "ref2.tar.xz"),
             ("extract", "bsdtar 7z", "extract", "bsdtar x", None, None),
         ]
-        print(f"{'work':<20}{'peer':<15}{'peer s':>8}{'ours s':>8}{'time':>7}{'size':>7}{'peer MiB':>10}{'ours MiB':>10}")
-        print(f"{'':<20}{'':<15}{'':>8}{'':>8}{'ratio':>7}{'ratio':>7}")
+        print(f"{'work':<20}{'peer':<15}{'peer s':>8}{'ours s':>8}{'wall':>7}{'cpu':>7}{'size':>7}"
+              f"{'peer MiB':>10}{'ours MiB':>10}")
+        print(f"{'':<20}{'':<15}{'':>8}{'':>8}{'ratio':>7}{'ratio':>7}{'ratio':>7}")
         for label, peer_label, ours_key, peer_key, ours_file, peer_file in rows:
-            ours_time, ours_peak = ours[ours_key]
-            peer_time, peer_peak = peers[peer_key]
+            ours_time, ours_peak, ours_cpu = ours[ours_key]
+            peer_time, peer_peak, peer_cpu = peers[peer_key]
             size_ratio = f"{os.path.getsize(a(ours_file)) / os.path.getsize(a(peer_file)):.3f}" if ours_file else ""
             print(f"{label:<20}{peer_label:<15}{peer_time:>8.2f}{ours_time:>8.2f}{ours_time / peer_time:>7.2f}"
-                  f"{size_ratio:>7}{peer_peak:>10}{ours_peak:>10}")
-        print("\ngoals: create <= 1.00 x bsdtar with 1 thread, <= 0.60 x with 2 threads; extract <= 1.00 x bsdtar")
+                  f"{ours_cpu / peer_cpu:>7.2f}{size_ratio:>7}{peer_peak:>10}{ours_peak:>10}")
+        load = os.getloadavg()[0]
+        print(f"\nload average at the end: {load:.1f} on {os.cpu_count()} processors")
+        print("goals: create <= 1.00 x bsdtar with 1 thread, <= 0.60 x with 2 threads; extract <= 1.00 x bsdtar\n"
+              "(wall-time ratios; the processor-time ratio says how much work each did, which a shared machine\n"
+              "measures better; two threads help the wall time only when two processors are free)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
