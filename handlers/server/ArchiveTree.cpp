@@ -68,26 +68,23 @@ void CArchiveNode::CollectIndices(std::vector<UInt32>& indices) const
         child->CollectIndices(indices);
 }
 
-CArchiveNode& CArchiveTree::FolderFor(CWideStringList const& parts, int count)
+CArchiveNode& CArchiveTree::FolderFor(CWideStringList const& parts, int count, CFolderIndex& folders)
 {
     CArchiveNode* folder = &m_root;
     for (int i = 0; i < count; ++i) {
-        CArchiveNode* child = nullptr;
-        for (auto const& existing : folder->m_children) {
-            if (existing->m_isFolder && existing->m_name == parts[i]) {
-                child = existing.get();
-                break;
-            }
+        auto const found = folders.find(CFolderKey { folder, parts[i].View() });
+        if (found != folders.end()) {
+            folder = found->second;
+            continue;
         }
-        if (!child) {
-            auto created = std::make_unique<CArchiveNode>();
-            created->m_name = parts[i];
-            created->m_isFolder = true;
-            created->m_parent = folder;
-            created->m_values[6] = UInt32 { FILE_ATTRIBUTE_DIRECTORY };
-            child = created.get();
-            folder->m_children.push_back(std::move(created));
-        }
+        auto created = std::make_unique<CArchiveNode>();
+        created->m_name = parts[i];
+        created->m_isFolder = true;
+        created->m_parent = folder;
+        created->m_values[6] = UInt32 { FILE_ATTRIBUTE_DIRECTORY };
+        CArchiveNode* const child = created.get();
+        folder->m_children.push_back(std::move(created));
+        folders.emplace(CFolderKey { folder, child->m_name.View() }, child);
         folder = child;
     }
     return *folder;
@@ -103,6 +100,7 @@ HRESULT CArchiveTree::Build(IArchiveReader* reader, CWideString const& defaultIt
     m_storedPaths.assign(count, CWideString());
     m_folderItems.assign(count, false);
     CWideStringList parts;
+    CFolderIndex folders;
     for (UInt32 index = 0; index < count; ++index) {
         CPropValue path;
         RINOK(reader->GetItemProperty(index, kpidPath, &path));
@@ -120,11 +118,11 @@ HRESULT CArchiveTree::Build(IArchiveReader* reader, CWideString const& defaultIt
 
         CArchiveNode* node = nullptr;
         if (isFolder) {
-            node = &FolderFor(parts, parts.Count());
+            node = &FolderFor(parts, parts.Count(), folders);
             if (node->m_archiveIndex != kImpliedFolder)
                 node = nullptr; // a second entry for the same folder adds nothing
         } else {
-            CArchiveNode& folder = FolderFor(parts, parts.Count() - 1);
+            CArchiveNode& folder = FolderFor(parts, parts.Count() - 1, folders);
             auto created = std::make_unique<CArchiveNode>();
             created->m_name = parts.Back();
             created->m_parent = &folder;

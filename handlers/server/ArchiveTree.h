@@ -10,6 +10,8 @@
 #include "engine/contract/HandlerInterfaces.h"
 
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The columns an archive folder can offer, in order; the name comes first.
@@ -75,7 +77,24 @@ public:
     bool IsFolderItem(UInt32 index) const { return m_folderItems[index]; }
 
 private:
-    CArchiveNode& FolderFor(CWideStringList const& parts, int count);
+    // A folder by its parent and its name (a view of the folder's own name).
+    struct CFolderKey {
+        CArchiveNode const* parent;
+        std::wstring_view name;
+        bool operator==(CFolderKey const&) const = default;
+    };
+    struct CFolderKeyHash {
+        std::size_t operator()(CFolderKey const& key) const
+        {
+            return std::hash<std::wstring_view>()(key.name) ^ (std::hash<void const*>()(key.parent) * 31);
+        }
+    };
+    // The folders made while building, so that finding an item's folder
+    // does not look through every child of each folder on its path (a folder
+    // of many items would make that quadratic).
+    using CFolderIndex = std::unordered_map<CFolderKey, CArchiveNode*, CFolderKeyHash>;
+
+    CArchiveNode& FolderFor(CWideStringList const& parts, int count, CFolderIndex& folders);
     static void SumSizes(CArchiveNode& node);
 
     CArchiveNode m_root;

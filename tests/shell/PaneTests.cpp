@@ -27,6 +27,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using EngineTest::Utf8;
@@ -141,6 +143,12 @@ public:
         m_kit->WaitIdle();
     }
     std::string Launched() const { return HostExists(m_launchLog) ? ReadHostFile(m_launchLog) : std::string(); }
+    // Whether the launch log comes to read `expected`: the launcher waits for
+    // the tool only so long, and a busy machine may start it later.
+    bool LaunchesReach(std::string const& expected)
+    {
+        return WaitFor([&] { return Launched() == expected; });
+    }
 
     // The texts of a list's entries in display order.
     static std::vector<std::string> Entries(HWND list)
@@ -264,7 +272,7 @@ TEST(Panes, OneTapOpensAnUnselectedItemButNotAMultipleSelection)
     // A tap on an unselected file selects it alone and opens it at pointer-up.
     program.TapEntry(list, "b.txt");
     EXPECT_EQ(CPaneProgram::Selected(list), (std::vector<std::string> { "b.txt" }));
-    EXPECT_EQ(program.Launched(), scratch.HostOf("files/b.txt") + "\n");
+    EXPECT_TRUE(program.LaunchesReach(scratch.HostOf("files/b.txt") + "\n")) << program.Launched();
 
     // A drag across three items selects them and opens nothing, also at pointer-up.
     kit.Drag(list, CPaneProgram::Centre(list, CPaneProgram::Position(list, "a.txt")),
@@ -310,7 +318,7 @@ TEST(Panes, TapAndHoldOpensTheContextMenuAndThePointerUpDoesNothingMore)
     EXPECT_EQ(program.Launched(), "");
     // The next tap is an ordinary tap again.
     program.TapEntry(list, "a.txt");
-    EXPECT_EQ(program.Launched(), scratch.HostOf("files/a.txt") + "\n");
+    EXPECT_TRUE(program.LaunchesReach(scratch.HostOf("files/a.txt") + "\n")) << program.Launched();
 }
 
 TEST(Panes, MoreThanTwentyItemsAreNotOpened)
@@ -337,6 +345,18 @@ TEST(Panes, MoreThanTwentyItemsAreNotOpened)
     kit.KeyUp(VK_SHIFT);
     program.Command(Command::Open);
     EXPECT_FALSE(program.MessageBoxWindow());
+    // Each of the twenty once (they open in the folder's order, not the list's).
+    auto launchedFiles = [&] {
+        std::set<std::string> files;
+        std::istringstream lines(program.Launched());
+        for (std::string line; std::getline(lines, line);)
+            files.insert(line);
+        return files;
+    };
+    std::set<std::string> expected;
+    for (int i = 0; i < 20; ++i)
+        expected.insert(scratch.HostOf("many/f" + std::to_string(100 + i) + ".txt"));
+    EXPECT_TRUE(program.WaitFor([&] { return launchedFiles() == expected; })) << program.Launched();
     std::string const launched = program.Launched();
     EXPECT_EQ(std::count(launched.begin(), launched.end(), '\n'), 20);
 }
@@ -502,8 +522,8 @@ TEST(Panes, ATextOpenedFromAnArchiveIsWrittenBackAndTheOtherPaneSeesIt)
     CUiTestKit& kit = program.Start(Wide("\"" + folder + "tree.zip\""));
     HWND list = program.List(1);
     program.TapEntry(list, "top.txt");
+    ASSERT_TRUE(program.WaitFor([&] { return !program.Launched().empty(); }));
     std::string launched = program.Launched();
-    ASSERT_FALSE(launched.empty());
     launched.pop_back();
     EXPECT_EQ(ReadHostFile(launched), "top level");
     // The program saves the file: the question comes, and OK writes it back.
@@ -594,7 +614,7 @@ TEST(Panes, HostNamesShowAsTheyAreAndOpenByteForByte)
     for (std::string const& name : expected) {
         program.TapEntry(list, name);
         launched += scratch.HostOf("names/" + name) + "\n";
-        EXPECT_EQ(program.Launched(), launched);
+        EXPECT_TRUE(program.LaunchesReach(launched)) << program.Launched();
     }
 
     // Inside the long-named folder the bar shortens the name before the sort button.
