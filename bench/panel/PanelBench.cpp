@@ -4,7 +4,7 @@
 // per item) and the list paints its first page, on the headless 480 × 640
 // screen at 192 dpi.
 //
-//   PanelBench list FOLDER [ROUNDS]   lists a folder, prints the median ms
+//   PanelBench list FOLDER [ROUNDS]   lists a folder, prints the median ms (wall and processor)
 //   PanelBench walk ARCHIVE           walks once into an archive, prints ms
 //
 // The archive walk is one run per process, so that its peak memory (taken by
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -179,15 +180,19 @@ int main(int argc, char** argv)
         CWideString const folder = DeviceFolder(argv[2]);
         int const rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
         std::vector<double> times;
+        std::vector<double> processor;
         for (int round = 0; round < rounds; ++round) {
             panel.GoToPath(CWideString(L"\\"));
+            std::clock_t const cpuStart = std::clock();
             auto const start = std::chrono::steady_clock::now();
             show(folder);
             times.push_back(Milliseconds(start));
+            processor.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         }
         std::sort(times.begin(), times.end());
-        std::printf("%u items, median %.1f ms, best %.1f ms\n", panel.ItemCount(), times[times.size() / 2],
-                    times.front());
+        std::sort(processor.begin(), processor.end());
+        std::printf("%u items, median %.1f ms, best %.1f ms, median %.1f ms cpu\n", panel.ItemCount(),
+                    times[times.size() / 2], times.front(), processor[processor.size() / 2]);
     } else {
         std::string const archive = argv[2];
         std::size_t const slash = archive.rfind('/');

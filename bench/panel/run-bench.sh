@@ -30,34 +30,37 @@ with zipfile.ZipFile(os.path.join(work, "big.zip"), "w", zipfile.ZIP_STORED) as 
         z.writestr("dir%03d/entry%06d.txt" % (i % 500, i), b"")
 PY
 
-# best NAME RUNS COMMAND...: the best wall time in ms of RUNS runs.
-best() {
+# measure RUNS COMMAND...: the best wall and processor (user + system) times
+# in ms of RUNS runs and the largest peak memory in MiB, as "WALL CPU PEAK".
+# On a shared, busy machine the processor times compare better.
+measure() {
     local runs=$1
     shift
-    python3 - "$runs" "$@" <<'PY'
-import subprocess, sys, time
-runs = int(sys.argv[1])
-times = []
-for _ in range(runs):
-    start = time.perf_counter()
-    subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, check=True)
-    times.append((time.perf_counter() - start) * 1000)
-print(f"{min(times):.1f}")
-PY
+    local wall=() cpu=() peak=0
+    for _ in $(seq "$runs"); do
+        /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null
+        read -r seconds user system kib <"$work/time"
+        wall+=("$seconds")
+        cpu+=("$(python3 -c "print($user + $system)")")
+        ((kib > peak)) && peak=$kib
+    done
+    python3 -c "import sys; w = min(map(float, sys.argv[1].split())); c = min(map(float, sys.argv[2].split())); \
+print(f'{w * 1000:.0f} {c * 1000:.0f} {int(sys.argv[3]) // 1024}')" "${wall[*]}" "${cpu[*]}" "$peak"
 }
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 listing=$("$build/bin/PanelBench" list "$work/many" 20)
-ours_list=$(echo "$listing" | sed -E 's/.*median ([0-9.]+) ms.*/\1/')
-ls_list=$(best 20 ls -l "$work/many")
-echo "10 000 files: ours $listing; ls -l best $ls_list ms; ratio $(ratio "$ours_list" "$ls_list")"
+ours_list=$(echo "$listing" | sed -E 's/^[0-9]+ items, median ([0-9.]+) ms.*/\1/')
+ours_list_cpu=$(echo "$listing" | sed -E 's/.*median ([0-9.]+) ms cpu.*/\1/')
+read -r ls_wall ls_cpu ls_peak < <(measure 20 ls -l "$work/many")
+echo "10 000 files: ours $listing (inside the process); ls -l best $ls_wall ms wall, $ls_cpu ms cpu (whole process)"
+echo "ratios (ours / ls -l): wall $(ratio "$ours_list" "$ls_wall"), cpu $(ratio "$ours_list_cpu" "$ls_cpu")"
 
-/usr/bin/time -f "%M" -o "$work/peak" "$build/bin/PanelBench" walk "$work/big.zip" >"$work/walk"
-walk=$(cat "$work/walk")
-ours_walk=$(echo "$walk" | sed -E 's/.* ([0-9.]+) ms.*/\1/')
-peak=$(cat "$work/peak")
-unzip_list=$(best 5 unzip -l "$work/big.zip")
-/usr/bin/time -f "%M" -o "$work/unzip-peak" unzip -l "$work/big.zip" >/dev/null
-echo "100 000-entry zip walk-in: ours $walk, peak $((peak / 1024)) MiB;" \
-    "unzip -l best $unzip_list ms, peak $(($(cat "$work/unzip-peak") / 1024)) MiB; ratio $(ratio "$ours_walk" "$unzip_list")"
+"$build/bin/PanelBench" walk "$work/big.zip"
+read -r ours_wall ours_cpu ours_peak < <(measure 3 "$build/bin/PanelBench" walk "$work/big.zip")
+read -r unzip_wall unzip_cpu unzip_peak < <(measure 3 unzip -l "$work/big.zip")
+echo "100 000-entry zip, whole process: ours $ours_wall ms wall, $ours_cpu ms cpu, peak $ours_peak MiB;" \
+    "unzip -l $unzip_wall ms wall, $unzip_cpu ms cpu, peak $unzip_peak MiB"
+echo "ratios (ours / unzip -l): wall $(ratio "$ours_wall" "$unzip_wall"), cpu $(ratio "$ours_cpu" "$unzip_cpu")"
