@@ -362,6 +362,20 @@ HWND CUiTestKit::ForegroundMessageBox()
 
 std::wstring CUiTestKit::MessageBoxText(HWND box) { return CMessageBoxWindow::TextOf(box); }
 
+bool CUiTestKit::ChooseEntry(HWND combo, const std::wstring& text)
+{
+    auto const items = Items(combo);
+    auto const found = std::find(items.begin(), items.end(), text);
+    if (found == items.end())
+        return false;
+    Tap(combo);
+    Key(VK_HOME);
+    for (auto i = items.begin(); i != found; ++i)
+        Key(VK_DOWN);
+    Key(VK_RETURN);
+    return Text(combo) == text;
+}
+
 std::wstring CUiTestKit::SoftKeyText(int index)
 {
     HWND foreground = GetForegroundWindow();

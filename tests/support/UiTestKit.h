@@ -109,6 +109,10 @@ public:
     void Type(const std::wstring& text);
     // The left (0) or right (1) soft key of the foreground window.
     void SoftKey(int index);
+    // Picks the entry `text` of a drop-down list as a user does: a tap opens
+    // the list, the arrow keys walk to the entry, Enter takes it. False when
+    // the list has no such entry or the box does not show it afterwards.
+    bool ChooseEntry(HWND combo, const std::wstring& text);
     // The OK button in the title strip.
     void TapTitleOk();
 

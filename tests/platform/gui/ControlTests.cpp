@@ -60,6 +60,28 @@ std::pair<int, int> InkColumns(HWND window)
     return { first, last };
 }
 
+// The first and last row of a window where anything but the background is drawn.
+std::pair<int, int> InkRows(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    CSurface screen = CopyScreen();
+    Pixel background = screen.At(rect.left, rect.top);
+    int first = -1;
+    int last = -1;
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        for (LONG x = rect.left; x < rect.right; ++x) {
+            if (screen.At(x, y) != background) {
+                if (first < 0)
+                    first = y - rect.top;
+                last = y - rect.top;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
 std::pair<DWORD, DWORD> Selection(HWND edit)
 {
     DWORD start = 0;
@@ -308,6 +330,33 @@ TEST_F(ControlTest, LabelsAnswerTapsAndDrawInTheirFontAndAlignment)
     m_kit.WaitIdle();
     EXPECT_EQ(CountColor(label, ink), 0);
     EXPECT_GT(CountColor(label, GetSysColor(COLOR_GRAYTEXT)), 10);
+}
+
+TEST_F(ControlTest, ALabelWithCentreImageCentresItsLineInItsHeight)
+{
+    HWND label = Item(Gallery::kNameLabel);
+    RECT client {};
+    m_kit.OnUiThread([&] {
+        RECT rect;
+        GetWindowRect(label, &rect);
+        SetWindowPos(label, nullptr, 0, 0, rect.right - rect.left, (rect.bottom - rect.top) * 4,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(label, &client);
+        InvalidateRect(label, nullptr, TRUE);
+    });
+    m_kit.WaitIdle();
+    auto const [top, bottom] = InkRows(label);
+    ASSERT_GE(top, 0);
+    EXPECT_LT(bottom, client.bottom / 2) << "without the style the line stays at the top";
+    m_kit.OnUiThread([&] {
+        SetWindowLong(label, GWL_STYLE, GetWindowLong(label, GWL_STYLE) | SS_CENTERIMAGE);
+        InvalidateRect(label, nullptr, TRUE);
+    });
+    m_kit.WaitIdle();
+    auto const [centredTop, centredBottom] = InkRows(label);
+    ASSERT_GE(centredTop, 0);
+    EXPECT_NEAR((centredTop + centredBottom) / 2, client.bottom / 2, (bottom - top) / 2 + 2);
+    EXPECT_EQ(centredBottom - centredTop, bottom - top) << "the same single line, moved down";
 }
 
 TEST_F(ControlTest, DropDownListChoosesWithTapsAndKeysAndTellsItsOwner)

@@ -62,6 +62,9 @@ void CStatic::Paint(HDC hdc, const RECT& client)
                 format |= DT_LEFT | DT_WORDBREAK;
             if (style & SS_NOPREFIX)
                 format |= DT_NOPREFIX;
+            // As on Windows: one line of text centred in the control's height.
+            if (style & SS_CENTERIMAGE)
+                format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
             std::wstring text = Text();
             RECT area = client;
             DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &area, format);
