@@ -1,8 +1,11 @@
 // The built-in operation dialogs and the one in use.
 #include "operations/OperationDialogs.h"
 
+#include "operations/CompressDialog.h"
+#include "operations/ExtractDialog.h"
 #include "operations/PlainOverwritePrompt.h"
 #include "passwords/PasswordDialog.h"
+#include "shell/Program.h"
 
 #include <atomic>
 
@@ -27,8 +30,27 @@ public:
         question.password = dialog.m_password;
         return true;
     }
-    DialogOutcome ShowExtractDialog(CExtractChoices&) override { return DialogOutcome::NotShown; }
-    DialogOutcome ShowCompressDialog(CCompressChoices&) override { return DialogOutcome::NotShown; }
+    DialogOutcome ShowExtractDialog(CExtractChoices& choices) override
+    {
+        CExtractDialog dialog;
+        dialog.m_folder = choices.folder;
+        if (dialog.DoModal(CExtractDialog::kTemplateId, MainWindowHandle()) != IDOK)
+            return DialogOutcome::Cancelled;
+        choices.folder = dialog.m_folder;
+        choices.password = dialog.m_password;
+        choices.overwriteMode = static_cast<OverwriteMode>(dialog.m_overwriteMode);
+        choices.pathMode = static_cast<PathMode>(dialog.m_pathMode);
+        return DialogOutcome::Accepted;
+    }
+    DialogOutcome ShowCompressDialog(CCompressChoices& choices) override
+    {
+        CCompressDialog dialog;
+        dialog.m_choices = choices;
+        if (dialog.DoModal(CCompressDialog::kTemplateId, MainWindowHandle()) != IDOK)
+            return DialogOutcome::Cancelled;
+        choices = dialog.m_choices;
+        return DialogOutcome::Accepted;
+    }
 };
 
 CBuiltInDialogs g_builtIn;

@@ -3,10 +3,9 @@
 // from the worker thread, owned by the main window) and the extract and
 // compress dialogs (shown by the drivers when a command carries "-ad").
 //
-// The program runs with the built-in set until a fuller one is installed:
-// a plain overwrite prompt (dialog 141), the password dialog (107) in its
-// single-entry form, and no extract or compress dialog at all: a command with
-// "-ad" then runs as if the switch were absent.
+// The program's own set shows the overwrite prompt (dialog 141), the password
+// dialog (107) in its single-entry form, and the extract (142) and compress
+// (143) dialogs; tests may install another set.
 #pragma once
 
 #include "core/StringBase.h"

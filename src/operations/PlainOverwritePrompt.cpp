@@ -1,8 +1,8 @@
 // The built-in overwrite question.
 #include "operations/PlainOverwritePrompt.h"
 
+#include "panel/DateTimeText.h"
 #include "platform/gui/AygShell.h"
-#include "platform/system/TimeApi.h"
 #include "resources/DialogTemplates.h"
 #include "resources/MenuBars.h"
 #include "resources/StringTable.h"
@@ -49,14 +49,9 @@ CWideString OverwriteFileText(CWideString const& name, std::optional<UInt64> siz
         std::swprintf(buffer, std::size(buffer), L"%llu bytes\n", static_cast<unsigned long long>(*size));
         text += buffer;
     }
-    SYSTEMTIME fields {};
-    if (time && FileTimeToSystemTime(&*time, &fields)) {
-        wchar_t buffer[40];
-        std::swprintf(buffer, std::size(buffer), L" %04u-%02u-%02u %02u:%02u:%02u", fields.wYear, fields.wMonth,
-                      fields.wDay, fields.wHour, fields.wMinute, fields.wSecond);
-        text += LoadResString(20009);
-        text += buffer;
-    }
+    // The time as the panes show times: the user's date and time pictures.
+    if (time)
+        text += LoadResString(20009) + L" " + DateTimeText(*time, WithTime::Yes);
     return text;
 }
 

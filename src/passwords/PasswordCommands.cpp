@@ -36,7 +36,8 @@ void ReportVerificationError(HWND owner)
     RepaintMainWindow();
 }
 
-// Holds the entry asked for; false when nothing was entered.
+}
+
 bool AskAndHoldMasterPassword(HWND owner)
 {
     CWideString entry;
@@ -47,8 +48,6 @@ bool AskAndHoldMasterPassword(HWND owner)
     }
     WipeString(entry);
     return entered;
-}
-
 }
 
 bool AskMasterPassword(HWND owner, CWideString& password)

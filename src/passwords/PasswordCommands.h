@@ -16,3 +16,6 @@ void DeletePasswordStore(HWND owner);
 // when cancelled or left empty. Every request for the master password goes
 // through here.
 bool AskMasterPassword(HWND owner, CWideString& password);
+// Asks for the master password (as above) and holds it, logging that the
+// manager is open; false when nothing was entered.
+bool AskAndHoldMasterPassword(HWND owner);

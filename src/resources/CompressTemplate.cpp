@@ -8,20 +8,22 @@
 namespace {
 
 constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kHiddenList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+// A label beside a field of its height: its line centred on the field's.
+constexpr DWORD kBesideField = kLabel | SS_CENTERIMAGE;
+constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST;
+constexpr DWORD kHiddenList = WS_TABSTOP | CBS_DROPDOWNLIST;
 
 const CDialogItem kItems[] = {
     { 1030, WC_STATIC, L"文件夹", kLabel, 7, 8, 150, 10 },
     { 1047, WC_BUTTON, L"...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 164, 7, 15, 12 },
-    { 1034, WC_COMBOBOX, nullptr, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 7, 21, 172, 80 },
-    { 1031, WC_STATIC, L"名称", kLabel, 7, 39, 42, 13 },
+    { 1034, WC_COMBOBOX, nullptr, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, 7, 21, 172, 80 },
+    { 1031, WC_STATIC, L"名称", kBesideField, 7, 39, 42, 13 },
     { 1035, WC_EDIT, nullptr, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 52, 37, 127, 13 },
-    { 1042, WC_STATIC, L"类型", kLabel, 7, 55, 42, 13 },
+    { 1042, WC_STATIC, L"类型", kBesideField, 7, 55, 42, 13 },
     { 1041, WC_COMBOBOX, nullptr, kList, 52, 53, 127, 100 },
-    { 1038, WC_STATIC, L"模式", kLabel, 7, 71, 42, 13 },
+    { 1038, WC_STATIC, L"模式", kBesideField, 7, 71, 42, 13 },
     { 1039, WC_COMBOBOX, nullptr, kList, 52, 69, 127, 60 },
-    { 1056, WC_STATIC, L"等级", kLabel, 7, 87, 42, 13 },
+    { 1056, WC_STATIC, L"等级", kBesideField, 7, 87, 42, 13 },
     { 1055, WC_COMBOBOX, nullptr, kList, 52, 85, 127, 80 },
     { 1053, WC_STATIC, L"字典", SS_LEFT, 7, 103, 42, 13 },
     { 1051, WC_COMBOBOX, nullptr, kHiddenList, 52, 101, 127, 80 },

@@ -8,7 +8,7 @@ namespace {
 
 const CDialogItem kItems[] = {
     { 1030, WC_STATIC, L"文件夹", WS_VISIBLE | SS_LEFT, 7, 7, 172, 10 },
-    { 1034, WC_COMBOBOX, nullptr, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 7, 20, 172, 80 },
+    { 1034, WC_COMBOBOX, nullptr, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 7, 20, 172, 80 },
 };
 
 }

@@ -1,6 +1,8 @@
 // The command table of the main window and its handlers.
 #include "shell/CommandTable.h"
 
+#include "operations/AboutDialog.h"
+#include "operations/FolderChoiceDialog.h"
 #include "passwords/PasswordCommands.h"
 #include "resources/DialogTemplates.h"
 #include "shell/AssociationDialog.h"
@@ -8,6 +10,7 @@
 #include "shell/LogSettingsDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/Program.h"
+#include "shell/Settings.h"
 
 #include <iterator>
 
@@ -85,8 +88,11 @@ void PathMenu(HWND, UINT) { MainFrame().CurrentPane().ShowPathMenu(); }
 
 void SortMenu(HWND, UINT) { MainFrame().CurrentPane().ShowSortMenu(); }
 
-// FIXME: the about dialog (template 105) arrives with the operation dialogs.
-void About(HWND, UINT) {}
+void About(HWND mainWindow, UINT)
+{
+    CAboutDialog dialog;
+    dialog.DoModal(CAboutDialog::kTemplateId, mainWindow);
+}
 
 void LogSettings(HWND mainWindow, UINT)
 {
@@ -94,9 +100,23 @@ void LogSettings(HWND mainWindow, UINT)
     dialog.DoModal(kLogSettingsDialogId, mainWindow);
 }
 
-// FIXME: the folder choice dialog (template 145) for Folder.strTemp,
-// Folder.str1Path and Folder.str2Path arrives with the folder pickers.
-void FolderSetting(HWND, UINT) {}
+// The folder choice dialog for Folder.strTemp, Folder.str1Path or
+// Folder.str2Path; a new start folder of a pane is also shown in it at once.
+void FolderSetting(HWND mainWindow, UINT id)
+{
+    CSettings::FolderSection& folders = Settings().Folder;
+    CWideString& setting = id == Command::TemporaryFolder ? folders.strTemp
+                           : id == Command::DefaultFolder1 ? folders.str1Path
+                                                           : folders.str2Path;
+    CFolderChoiceDialog dialog;
+    dialog.m_folder = setting;
+    if (dialog.DoModal(CFolderChoiceDialog::kTemplateId, mainWindow) != IDOK)
+        return;
+    setting = dialog.m_folder;
+    InvalidateRect(mainWindow, nullptr, TRUE);
+    if (id != Command::TemporaryFolder)
+        MainFrame().Pane(id == Command::DefaultFolder1 ? 1 : 2).GoToPath(setting);
+}
 
 // The panes' type icons come from the program's own icon set, which an
 // association does not change, so they have nothing to reload afterwards.

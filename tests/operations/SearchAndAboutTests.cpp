@@ -54,6 +54,11 @@ TEST_F(SearchDialogTest, TheBoxListsTheHistoryAlphabeticallyAndAReusedPatternCom
     m_kit.Tap(m_kit.FindById(kInvertId));
     EXPECT_EQ(CUiTestKit::Check(m_kit.FindById(kInvertId)), static_cast<UINT>(BST_CHECKED));
     CUiTestKit::Screenshot("search-dialog");
+    m_kit.Tap(m_pattern);
+    m_kit.Key(VK_F4); // the editable box opens its list from the keyboard
+    CUiTestKit::Screenshot("search-dialog-history-list");
+    m_kit.Key(VK_ESCAPE);
+    EXPECT_FALSE(m_kit.Finished()) << "Escape closes the list, not the dialog";
     m_kit.TapTitleOk();
     ASSERT_TRUE(m_kit.Finished());
     EXPECT_EQ(m_kit.Result(), IDOK);
