@@ -68,11 +68,7 @@ bool CAboutDialog::OnInitDialog()
 
 bool CAboutDialog::OnInitMenuPopup(HMENU menu, WORD, WORD)
 {
-    if (!ClearSoftKeyPopup(m_softKeyBar, menu, kMenuKeyCommand))
-        return false;
-    AppendMenu(menu, MF_STRING, kWebSiteCommand, LoadResString(20069).Ptr());
-    AppendMenu(menu, MF_STRING, kMailCommand, LoadResString(20070).Ptr());
-    return true;
+    return FillSoftKeyPopup(m_softKeyBar, menu, kMenuKeyCommand, { { kWebSiteCommand, 20069 }, { kMailCommand, 20070 } });
 }
 
 bool CAboutDialog::OnCommand(WORD notifyCode, WORD id, HWND control)

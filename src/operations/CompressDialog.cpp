@@ -245,11 +245,8 @@ bool CCompressDialog::OnSize(WPARAM, LPARAM)
 
 bool CCompressDialog::OnInitMenuPopup(HMENU menu, WORD, WORD)
 {
-    if (!ClearSoftKeyPopup(m_softKeyBar, menu, kMenuKeyCommand))
-        return false;
-    AppendMenu(menu, MF_STRING, kPasswordCommand, LoadResString(50001).Ptr());
-    AppendMenu(menu, MF_STRING, kBrowseCommand, LoadResString(50033).Ptr());
-    return true;
+    return FillSoftKeyPopup(m_softKeyBar, menu, kMenuKeyCommand,
+                            { { kPasswordCommand, 50001 }, { kBrowseCommand, 50033 } });
 }
 
 bool CCompressDialog::OnOK()

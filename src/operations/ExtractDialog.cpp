@@ -133,11 +133,8 @@ bool CExtractDialog::OnSize(WPARAM, LPARAM)
 
 bool CExtractDialog::OnInitMenuPopup(HMENU menu, WORD, WORD)
 {
-    if (!ClearSoftKeyPopup(m_softKeyBar, menu, kMenuKeyCommand))
-        return false;
-    AppendMenu(menu, MF_STRING, kPasswordManagerCommand, LoadResString(50002).Ptr());
-    AppendMenu(menu, MF_STRING, kBrowseCommand, LoadResString(50033).Ptr());
-    return true;
+    return FillSoftKeyPopup(m_softKeyBar, menu, kMenuKeyCommand,
+                            { { kPasswordManagerCommand, 50002 }, { kBrowseCommand, 50033 } });
 }
 
 bool CExtractDialog::OnOK()

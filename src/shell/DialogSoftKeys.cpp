@@ -26,3 +26,12 @@ bool ClearSoftKeyPopup(HWND bar, HMENU menu, UINT popupCommand)
         DeleteMenu(menu, 0, MF_BYPOSITION);
     return true;
 }
+
+bool FillSoftKeyPopup(HWND bar, HMENU menu, UINT popupCommand, std::initializer_list<CPopupEntry> entries)
+{
+    if (!ClearSoftKeyPopup(bar, menu, popupCommand))
+        return false;
+    for (CPopupEntry const& entry : entries)
+        AppendMenu(menu, MF_STRING, entry.command, LoadResString(entry.textId).Ptr());
+    return true;
+}

@@ -71,7 +71,8 @@ std::vector<CTypeJourneys> const& TypeJourneys()
         { L"Zip 64", "zip", Peers::Zip64, kEveryLevel, false, true,
           { { L"最小", Pick::Default, Pick::Default, L"zip64-crypto", false, false } } },
         // No peer here reads BZip2 under AES (bsdtar decrypts only stored
-        // and deflated items), so this type's password case is Zip's own.
+        // and deflated items): this type's password case is Zip's own,
+        // which unzip reads.
         { L"Zip - BZip2", "zip", Peers::Zip, kEveryLevel, true, false,
           { { L"常规", Pick::Default, Pick::Default, L"bzip2-crypto", false, false } } },
         { L"7z - LZMA", "7z", Peers::SevenZip, kEveryLevel, true, true,
@@ -236,8 +237,8 @@ protected:
                 unzip.push_back(archive);
                 extractWith(unzip, "unzip");
             }
-            if (type.peers == Peers::Zip) {
-                // bsdtar reads no Deflate64.
+            // bsdtar reads no Deflate64, and decrypts only deflated items.
+            if (type.peers == Peers::Zip && (password.empty() || std::wstring(type.type) == L"Zip")) {
                 std::vector<std::string> bsdtar { "bsdtar" };
                 if (!password.empty())
                     bsdtar.insert(bsdtar.end(), { "--passphrase", password });

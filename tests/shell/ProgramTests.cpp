@@ -437,6 +437,37 @@ TEST_F(ProgramTest, TheLogSettingsDialogChangesTheSettingsAtOnce)
     EXPECT_EQ(CSettings::ReadDword(L"Log", L"bShow", -1), 0);
 }
 
+TEST_F(ProgramTest, TheAboutCommandOpensTheAboutBoxAndTheOptionsSetTheTemporaryFolderWithTheFolderChoice)
+{
+    Start();
+    m_kit->OnUiThread([] { PostMessage(MainWindowHandle(), WM_COMMAND, Command::About, 0); });
+    m_kit->WaitIdle();
+    EXPECT_EQ(Utf8(CUiTestKit::Text(m_kit->Foreground())), "关于 Kelbra");
+    EXPECT_TRUE(m_kit->FindById(1059)) << "the web site's link";
+    m_kit->SoftKey(0);
+    EXPECT_FALSE(m_kit->FindById(1059)) << "the left key ends the about box";
+
+    // The folder choice lists the panes' folders; the one taken becomes
+    // Folder.strTemp at once and reaches the registry at exit.
+    std::wstring const other = HostPathToDevicePath(m_folder.Host()) + L"\\";
+    m_kit->OnUiThread([other] {
+        Settings().Folder.str2Path = other.c_str();
+        return 0;
+    });
+    Send(Command::FirstView + kViewOptions);
+    m_kit->OnUiThread([] { PostMessage(MainWindowHandle(), WM_COMMAND, Command::TemporaryFolder, 0); });
+    m_kit->WaitIdle();
+    EXPECT_EQ(Utf8(CUiTestKit::Text(m_kit->Foreground())), "选择文件夹");
+    HWND const list = m_kit->FindById(1034);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(m_kit->ChooseEntry(list, other));
+    m_kit->TapTitleOk();
+    EXPECT_FALSE(m_kit->FindById(1034)) << "the folder choice ended";
+    EXPECT_EQ(std::wstring(Settings().Folder.strTemp.Ptr()), other);
+    Exit();
+    EXPECT_EQ(std::wstring(CSettings::ReadString(L"Folder", L"strTemp", L"").Ptr()), other);
+}
+
 namespace {
 
 // An archive operation that is running when the program ends.
