@@ -42,7 +42,11 @@ constexpr INT_PTR Cancel = 2;
 struct CPasswordQuestion {
     // The extraction's question may offer the password manager's entries.
     bool offerStoredPassword { false };
+    // Adding into an archive offers the AES and header-encryption choices
+    // and the masking switch (the built-in question has only the password).
+    bool offerArchiveOptions { false };
     CWideString password; // the answer
+    bool encryptHeaders { false };
 };
 
 // What the extract dialog starts from and leaves for the driver.

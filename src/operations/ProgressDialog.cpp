@@ -78,6 +78,10 @@ INT_PTR CProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         EndDialog(m_hWnd, 0);
         return TRUE;
     }
+    if (message == kShownMessage) {
+        SetEvent(m_started);
+        return TRUE;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -111,7 +115,8 @@ bool CProgressDialog::OnInitDialog()
         SendDlgItemMessage(m_hWnd, label, WM_SETFONT, reinterpret_cast<WPARAM>(bold), FALSE);
         SendDlgItemMessage(m_hWnd, label + 1, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
     }
-    SetEvent(m_started);
+    // The modal loop shows the dialog after this returns.
+    PostMessage(m_hWnd, kShownMessage, 0, 0);
     return true;
 }
 

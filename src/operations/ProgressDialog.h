@@ -21,6 +21,9 @@ class CProgressDialog : public CDialog, private IProgressView {
 public:
     // The worker's last message to the dialog (WM_USER + 1, both parameters 0).
     static constexpr UINT kWorkFinishedMessage = WM_USER + 1;
+    // Posted to itself at the end of initialisation: it arrives once the
+    // dialog is shown and active, and lets the worker start.
+    static constexpr UINT kShownMessage = WM_APP + 1;
     static constexpr UINT_PTR kTimerId = 3;
     static constexpr UINT kTimerPeriodMs = 300;
     static constexpr WORD kPauseCommand = 32809;
@@ -39,7 +42,8 @@ public:
     INT_PTR Run(HWND owner);
 
     CProgressState& State() { return m_state; }
-    // Signalled once the dialog is on screen; the worker waits for it.
+    // Signalled once the dialog is on screen and active (so that a question
+    // the worker puts comes in front of it); the worker waits for it.
     HANDLE StartedEvent() const { return m_started; }
 
     INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

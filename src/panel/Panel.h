@@ -53,6 +53,8 @@ public:
 
     int PaneNumber() const { return m_paneNumber; }
     void SetPaneNumber(int paneNumber) { m_paneNumber = paneNumber; }
+    // The pane window's side, for the operations that show and log.
+    IPanelHost& Host() const { return m_host; }
 
     // --- Where the pane is ------------------------------------------------------
     IVirtualFolder* Folder() const { return m_folder; }

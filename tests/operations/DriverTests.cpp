@@ -143,16 +143,9 @@ TEST_F(DriverTest, EachOverwriteAnswerDoesWhatItSays)
         Write(out + "/a.txt", "old a");
         Write(out + "/b.txt", "old b");
         Extract(L"x -o" + Quoted(Device(out) + L"\\") + L"  -an -ai!" + Quoted(Device("x.zip")) + L" ", false);
-        int questions = 0;
         if (c.answer == 32810 && m_program.WaitForQuestion())
             CUiTestKit::Screenshot("overwrite-prompt");
-        for (UINT answer = c.answer; m_program.WaitForQuestion() && ForegroundTitle() == L"覆盖"; answer = 32811) {
-            ++questions;
-            if (answer == 2)
-                m_program.Kit().SoftKey(0);
-            else
-                m_program.Run().ChooseMenuCommand(answer);
-        }
+        int const questions = m_program.AnswerOverwritePrompts(c.answer);
         m_program.WaitForOperation();
         EXPECT_EQ(questions, c.questions);
         EXPECT_TRUE(m_program.BoxCaption().empty()) << "no box, also not for a cancel";

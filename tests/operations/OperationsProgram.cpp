@@ -95,6 +95,22 @@ bool COperationsProgram::WaitForQuestion()
     }
 }
 
+int COperationsProgram::AnswerOverwritePrompts(UINT firstAnswer)
+{
+    constexpr UINT kNo = 32811;
+    constexpr UINT kCancel = 2;
+    int questions = 0;
+    for (UINT answer = firstAnswer; WaitForQuestion() && CUiTestKit::Text(Kit().Foreground()) == L"覆盖";
+         answer = kNo) {
+        ++questions;
+        if (answer == kCancel)
+            Kit().SoftKey(0);
+        else
+            m_run.ChooseMenuCommand(answer);
+    }
+    return questions;
+}
+
 std::wstring COperationsProgram::BoxCaption() const
 {
     HWND box = CUiTestKit::ForegroundMessageBox();

@@ -33,6 +33,10 @@ public:
     // Waits until the worker put a question (a window of another thread than
     // the program's is in the foreground) or ended; true for a question.
     bool WaitForQuestion();
+    // Answers every overwrite prompt the running operation puts: the first
+    // with `firstAnswer` (a command of the prompt, or 2 for Cancel), the
+    // rest with No. The number of prompts answered.
+    int AnswerOverwritePrompts(UINT firstAnswer);
 
     // The message box in the foreground: its caption and text ("" when none).
     std::wstring BoxCaption() const;

@@ -129,7 +129,10 @@ TEST_F(ProgressDialogTest, TheWorkerRunsOnlyOnceTheDialogIsUp)
 {
     std::atomic<bool> dialogWasUp { false };
     m_kit.Run([&] {
-        bool const ran = RunWithProgress(m_dialog, nullptr, [&] { dialogWasUp = IsWindow(m_dialog.Handle()) != 0; });
+        bool const ran = RunWithProgress(m_dialog, nullptr, [&] {
+            HWND const dialog = m_dialog.Handle();
+            dialogWasUp = IsWindowVisible(dialog) && GetForegroundWindow() == dialog;
+        });
         return ran ? 1 : 0;
     });
     ASSERT_TRUE(WaitForOperationWorkers(kWorkerWaitMs));
