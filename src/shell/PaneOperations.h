@@ -2,10 +2,8 @@
 // to the drivers (test, extract, compress, compress and send by e-mail),
 // deleting, renaming in place, new folders, selecting by a pattern, sending an
 // item by e-mail, and copying or moving between the panes.
-//
-// FIXME: these arrive with the operations (drivers, progress dialog, panel
-// operations, copy and move between panes); until then every entry point
-// does nothing and says so in the log at the debugging level.
+// The work itself is done by the operations (operations/PanelOperations.h
+// and operations/PaneCopy.h) on the pane's model.
 #pragma once
 
 #include "core/StringBase.h"
