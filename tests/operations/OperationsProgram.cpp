@@ -74,6 +74,18 @@ void COperationsProgram::WaitForOperation()
     Kit().WaitIdle();
 }
 
+bool COperationsProgram::WaitForPostedActions()
+{
+    // Between two operations of one action the program idles with no worker
+    // for a moment, so one wait may end before the next operation begins;
+    // each round waits for at least one more operation.
+    constexpr int kMostOperations = 16;
+    for (int round = 0; round < kMostOperations && !PostedActionDone(); ++round)
+        WaitForOperation();
+    EXPECT_TRUE(PostedActionDone()) << "the posted action waits for the user";
+    return PostedActionDone();
+}
+
 bool COperationsProgram::WaitForQuestion()
 {
     // The worker makes its question's window while the program idles in the

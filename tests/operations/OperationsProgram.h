@@ -30,6 +30,10 @@ public:
     bool PostedActionDone() const;
     // Waits until no operation's worker runs and the program idles.
     void WaitForOperation();
+    // Waits until the posted actions have returned, through every operation
+    // they run one after the other; false (and a failure) when one is still
+    // waiting for the user after them.
+    bool WaitForPostedActions();
     // Waits until the worker put a question (a window of another thread than
     // the program's is in the foreground) or ended; true for a question.
     bool WaitForQuestion();

@@ -83,8 +83,7 @@ protected:
     void ChooseAndWait(UINT command)
     {
         Choose(command);
-        m_program.WaitForOperation();
-        ASSERT_TRUE(m_program.PostedActionDone());
+        m_program.WaitForPostedActions();
     }
 
     COperationsProgram m_program;

@@ -127,8 +127,7 @@ protected:
     void RunOperation(std::function<void()> operation)
     {
         m_program.Post(std::move(operation));
-        m_program.WaitForOperation();
-        ASSERT_TRUE(m_program.PostedActionDone());
+        m_program.WaitForPostedActions();
     }
     Int32 Item(CPane& pane, std::string const& name)
     {
@@ -421,8 +420,7 @@ TEST_F(PanelOperationsTest, EachOverwriteAnswerOfAFolderCopyDoesWhatItSays)
         m_pane1->host.messages.clear();
         m_program.Post([this] { CopyBetweenPanes(m_pane1->panel, m_pane2->panel, CPaneCopyRequest {}); });
         EXPECT_EQ(m_program.AnswerOverwritePrompts(c.answer), c.questions);
-        m_program.WaitForOperation();
-        ASSERT_TRUE(m_program.PostedActionDone());
+        ASSERT_TRUE(m_program.WaitForPostedActions());
         EXPECT_TRUE(m_pane1->host.messages.empty()) << "no box, also not for a cancel";
         EXPECT_EQ(ReadHostFile(Host(out + "/a.txt")), std::string(aFirst ? c.first : c.second) + " a");
         EXPECT_EQ(ReadHostFile(Host(out + "/b.txt")), std::string(aFirst ? c.second : c.first) + " b");
