@@ -1,7 +1,7 @@
 #!/bin/bash
-# Zip handler benchmark, run by hand: builds Zip.so and its driver in release
-# mode, makes the mixed corpus, and times creation, extraction and testing
-# against Info-ZIP zip -6 / unzip. Prints times, sizes, peak memory and the
+# Zip benchmark, run by hand: builds kelbra-cli and Zip.so in release mode,
+# makes the mixed corpus, and times creation, extraction and testing against
+# Info-ZIP zip -6 / unzip. Prints times, sizes, peak memory and the
 # ratios (ours / Info-ZIP; below 1 is faster or smaller).
 #
 #   bench/zip/run-bench.sh [SCALE]      (SCALE multiplies the corpus, default 1)
@@ -12,7 +12,8 @@ build=$repo/build/bench-zip
 scale=${1:-1}
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target ZipBench Zip >/dev/null
+cmake --build "$build" --target kelbra-cli Zip >/dev/null
+cli=$build/bin/kelbra-cli
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,7 +39,7 @@ cd "$work/corpus"
 run "zip -r -6" zip -q -r -6 "$work/ref.zip" .
 zip_create=$seconds
 zip_create_cpu=$cpu
-run "ours create (x5)" "$build/bin/ZipBench" create "$work/ours.zip" "$work/corpus" 5
+run "ours create (x5)" "$cli" a -bd -tzip -mx=5 "$work/ours.zip" .
 ours_create=$seconds
 ours_create_cpu=$cpu
 ours_create_peak=$peak
@@ -46,14 +47,14 @@ cd "$work"
 run "unzip" unzip -q ref.zip -d "$work/x1"
 unzip_extract=$seconds
 unzip_extract_cpu=$cpu
-run "ours extract" "$build/bin/ZipBench" extract "$work/ours.zip" "$work/x2"
+run "ours extract" "$cli" x -bd "-o$work/x2" "$work/ours.zip"
 ours_extract=$seconds
 ours_extract_cpu=$cpu
 ours_extract_peak=$peak
 run "unzip -t" unzip -tq ref.zip
 unzip_test=$seconds
 unzip_test_cpu=$cpu
-run "ours test" "$build/bin/ZipBench" test "$work/ours.zip"
+run "ours test" "$cli" t -bd "$work/ours.zip"
 ours_test=$seconds
 ours_test_cpu=$cpu
 diff -r "$work/x1" "$work/x2" >/dev/null && echo "extracted trees are identical"

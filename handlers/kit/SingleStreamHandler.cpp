@@ -1,7 +1,7 @@
 // Handler interfaces for one-item compressed formats.
 #include "handlers/kit/SingleStreamHandler.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"
 #include "handlers/kit/ItemExtraction.h"

@@ -4,7 +4,7 @@
 
 #include "core/PropValue.h"
 #include "engine/contract/HandlerInterfaces.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/PropertyValues.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Building the folder tree of an archive from its item list.
 #include "handlers/server/ArchiveTree.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/FileAttributes.h"
 

@@ -5,7 +5,7 @@
 #include "cli/TextFormat.h"
 #include "core/PropValue.h"
 #include "engine/ArchiveOpen.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The archive file's answers to a handler that opens it.
 #include "engine/ArchiveFileSource.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 void CArchiveFileSource::SetArchiveFile(CWideString const& folderPrefix, CFileFindInfo const& info)
 {

@@ -6,7 +6,7 @@
 #include "engine/HandlerModule.h"
 #include "engine/InFileStream.h"
 #include "engine/Wildcard.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/system/DevicePath.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "engine/FileSystemHelpers.h"
 #include "engine/StoredPath.h"
 #include "engine/Wildcard.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/FileApi.h"

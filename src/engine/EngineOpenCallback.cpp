@@ -4,7 +4,7 @@
 #include "core/PropValue.h"
 #include "engine/CallbackGuard.h"
 #include "engine/InFileStream.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/ComPtr.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/InFileStream.h"
 #include "engine/MultiVolumeOutStream.h"
 #include "engine/OutFileStream.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/LastError.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "engine/EngineExtractCallback.h"
 #include "engine/FileSystemHelpers.h"
 #include "engine/InFileStream.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/LastError.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/InFileStream.h"
 #include "engine/TempFolder.h"
 #include "engine/Wildcard.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"

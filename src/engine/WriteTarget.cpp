@@ -11,7 +11,7 @@
 #include "engine/MultiVolumeOutStream.h"
 #include "engine/OutFileStream.h"
 #include "engine/StreamPipe.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/ShellExecute.h"

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/contract/HandlerInterfaces.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 // Kind texts of the system's own folders (IFolderKind). Any other text is a
 // folder inside an archive; a folder without IFolderKind has the empty kind.

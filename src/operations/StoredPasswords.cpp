@@ -4,7 +4,7 @@
 #include "core/PropValue.h"
 #include "core/RefCountedObject.h"
 #include "engine/ArchiveOpen.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "passwords/MasterPassword.h"
 #include "passwords/PasswordStore.h"
 #include "shell/LogService.h"

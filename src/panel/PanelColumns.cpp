@@ -2,6 +2,7 @@
 #include "panel/PanelColumns.h"
 
 #include "core/TextError.h"
+#include "folders/ItemPropertyTitles.h"
 #include "panel/FolderQuery.h"
 #include "platform/base/Bstr.h"
 #include "resources/StringTable.h"

@@ -1,7 +1,7 @@
 // Property values turned into column texts.
 #include "panel/ValueText.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "panel/DateTimeText.h"
 
 #include <cwchar>

@@ -27,7 +27,7 @@ std::vector<std::string> WithArchive(std::vector<std::string> command, std::stri
 TEST_P(CliFormatTest, CreateListTestExtractRoundTrip)
 {
     CFormatCase const& format = GetParam();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
 
     CRunResult const created = RunCli({ "a", "-bd", std::string("-t") + format.type, format.archive, "src" }, folder.Path());
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CliFormatTest,
 // The archives kelbra-cli writes pass the peers' own tests.
 TEST(CliArchive, PeerToolsAcceptWhatWeWrite)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "src" }, folder.Path()).exitCode, 0);
     if (HaveTool("unzip")) {
@@ -89,7 +89,7 @@ TEST(CliArchive, PeerToolsAcceptWhatWeWrite)
 // What peers write, we read.
 TEST(CliArchive, ReadsPeerArchives)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     struct CPeer {
         std::vector<std::string> create;
@@ -115,7 +115,7 @@ TEST(CliArchive, ReadsPeerArchives)
 // A one-file .gz or .bz2 holds the file itself, named after the archive.
 TEST(CliArchive, SingleFileCompressors)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "report.txt", std::string(50000, 'r') + "end");
     struct CCase {
         const char* type;
@@ -143,7 +143,7 @@ class CliVolumeTest : public ::testing::TestWithParam<CVolumeCase> {};
 
 TEST_P(CliVolumeTest, VolumesAreWrittenAndReadBack)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     std::string const archive = GetParam().archive;
     CRunResult const created = RunCli({ "a", "-bd", std::string("-t") + GetParam().type, "-v20k", archive, "src" }, folder.Path());
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CliVolumeTest,
 
 TEST(CliArchive, TechnicalListingShowsOnePropertyPerLine)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "src/readme.txt" }, folder.Path()).exitCode, 0);
     CRunResult const listed = RunCli({ "l", "-slt", "a.zip" }, folder.Path());
@@ -197,7 +197,7 @@ struct CUsageCase {
 
 TEST(CliArchive, CommandLineProblemsGiveTheirExitCodes)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "a.txt", "a");
     std::vector<CUsageCase> const cases = {
         { {}, 7, "no arguments" },
@@ -219,7 +219,7 @@ TEST(CliArchive, CommandLineProblemsGiveTheirExitCodes)
 // command string ("--" ends the switches).
 TEST(CliArchive, ArgumentsWithSpacesAndDashes)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "my file.txt", "spaces");
     WriteFile(folder / "-dash.txt", "dash");
     CRunResult const created = RunCli({ "a", "-bd", "my archive.zip", "--", "my file.txt", "-dash.txt" }, folder.Path());

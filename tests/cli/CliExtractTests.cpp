@@ -14,7 +14,7 @@ namespace {
 
 TEST(CliExtract, XKeepsFoldersAndEFlattens)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "src" }, folder.Path()).exitCode, 0);
     ASSERT_EQ(RunCli({ "x", "-ofull", "a.zip" }, folder.Path()).exitCode, 0);
@@ -42,7 +42,7 @@ class CliOverwriteTest : public ::testing::TestWithParam<COverwriteCase> {};
 TEST_P(CliOverwriteTest, ExistingFileIsHandledByTheMode)
 {
     COverwriteCase const& c = GetParam();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "in" / "f.txt", "new");
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "in/f.txt" }, folder.Path()).exitCode, 0);
     WriteFile(folder / "out" / "f.txt", "old");
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliExtract, PasswordRightAndWrong)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     for (std::string const method : { "ZIPCRYPTO", "AES256" }) {
         fs::remove(folder / "p.zip");
@@ -132,7 +132,7 @@ TEST(CliExtract, HostileArchivesStayInsideTheOutputFolder)
 {
     if (!HaveTool("python3"))
         GTEST_SKIP() << "python3 builds the hostile archives";
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     fs::create_directories(folder / "outside");
     auto const made = RunTool({ "python3", "-c", kHostileArchiveScript, folder.Path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.output;
@@ -165,7 +165,7 @@ TEST(CliExtract, HostileArchivesStayInsideTheOutputFolder)
 // neither as a folder on the way nor as the file itself.
 TEST(CliExtract, ExistingLinksInTheOutputFolderAreNotFollowed)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     fs::create_directories(folder / "outside");
     WriteFile(folder / "outside" / "target.txt", "precious");
     WriteFile(folder / "in" / "link" / "x.txt", "through the folder link");
@@ -193,7 +193,7 @@ TEST(CliExtract, EveryFolderOrderArrivesWhole)
 {
     if (!HaveTool("python3"))
         GTEST_SKIP() << "python3 builds the archive";
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     auto const made = RunTool({ "python3", "-c", R"PY(
 import sys, zipfile
 deep = "/".join("d%d" % i for i in range(80))
@@ -239,7 +239,7 @@ TEST(CliExtract, PermissionsAreRestoredSafely)
 {
     if (!HaveTool("python3"))
         GTEST_SKIP();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     auto const made = RunTool({ "python3", "-c", R"PY(
 import io, sys, tarfile
 with tarfile.open(sys.argv[1], "w") as t:
@@ -256,6 +256,26 @@ with tarfile.open(sys.argv[1], "w") as t:
     EXPECT_EQ(mode("plain"), 0640u);
     EXPECT_EQ(mode("script"), 0750u);
     EXPECT_EQ(mode("sticky"), 0777u);
+}
+
+// A name that is not UTF-8 (a Latin-1 é) goes through the archive and back to
+// the disk byte for byte.
+TEST(CliExtract, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    if (!HaveTool("tar"))
+        GTEST_SKIP();
+    CTestFolder folder;
+    std::string const name = "caf\xE9.txt";
+    WriteFile(folder / "src" / name, "latin");
+    ASSERT_EQ(RunTool({ "tar", "-cf", "peer.tar", "src" }, folder.Path()).exitCode, 0);
+    ASSERT_EQ(RunCli({ "a", "-bd", "-ttar", "ours.tar", "src" }, folder.Path()).exitCode, 0);
+    for (const char* archive : { "peer.tar", "ours.tar" }) {
+        fs::remove_all(folder / "out");
+        CRunResult const result = RunCli({ "x", "-bd", "-oout", archive }, folder.Path());
+        EXPECT_EQ(result.exitCode, 0) << archive << result.output;
+        EXPECT_EQ(ReadTree(folder / "out"), (std::map<std::string, std::string> { { "src/" + name, "latin" } }))
+            << archive;
+    }
 }
 
 }

@@ -31,7 +31,7 @@ void ExpectArchiveIntact(fs::path const& folder, std::string const& before)
 
 TEST(CliSafety, KillingAnUpdateLeavesTheOldArchive)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     PrepareUpdate(folder.Path());
     std::string const before = ReadFile(folder / "a.zip");
     for (int milliseconds : { 5, 40, 150, 400 }) {
@@ -49,7 +49,7 @@ TEST(CliSafety, KillingAnUpdateLeavesTheOldArchive)
 // in the middle of writing the new archive.
 TEST(CliSafety, KillingAnUpdateBlockedOnInputLeavesTheOldArchive)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     PrepareUpdate(folder.Path());
     ASSERT_EQ(mkfifo((folder / "slow.fifo").c_str(), 0600), 0);
     std::string const before = ReadFile(folder / "a.zip");
@@ -63,7 +63,7 @@ TEST(CliSafety, KillingAnUpdateBlockedOnInputLeavesTheOldArchive)
 
 TEST(CliSafety, WriteFailureLeavesTheOldArchiveAndIsReported)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     PrepareUpdate(folder.Path());
     std::string const before = ReadFile(folder / "a.zip");
     CRunOptions options;
@@ -80,7 +80,7 @@ TEST(CliSafety, WriteFailureLeavesTheOldArchiveAndIsReported)
 // A read-only archive is replaced all the same and stays read-only.
 TEST(CliSafety, ReadOnlyArchiveIsUpdatedAndKeepsItsMode)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "a.txt", "a");
     WriteFile(folder / "b.txt", "b");
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "a.txt" }, folder.Path()).exitCode, 0);

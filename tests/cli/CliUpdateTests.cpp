@@ -51,7 +51,7 @@ TEST_P(CliActionTest, ActionSetsPickTheRightItems)
 {
     auto const& [action, type] = GetParam();
     std::string const archive = std::string("a.") + (std::string(type) == "gzip" ? "tar.gz" : type);
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "d" / "same.txt", "same");
     WriteFile(folder / "d" / "changed.txt", "old");
     WriteFile(folder / "d" / "gone.txt", "gone");
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the bytes on disk differ.
 TEST(CliUpdate, UnchangedItemsAreLeftAlone)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "a.txt", "aaaa");
     WriteFile(folder / "b.txt", "bbbb");
     auto const time = fs::last_write_time(folder / "a.txt") - std::chrono::seconds(60);
@@ -117,7 +117,7 @@ TEST(CliUpdate, UnchangedItemsAreLeftAlone)
 
 TEST(CliUpdate, DeleteRemovesTheSelectedItemsOnly)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     MakeSampleTree(folder / "src");
     for (std::string const archive : { "a.zip", "a.7z", "a.tar", "a.tar.bz2" }) {
         std::string const type = archive == "a.zip" ? "zip" : archive == "a.7z" ? "7z" : archive == "a.tar" ? "tar" : "bzip2";
@@ -140,7 +140,7 @@ TEST(CliUpdate, DeleteRemovesTheSelectedItemsOnly)
 // The archive in the folder being added never goes into itself.
 TEST(CliUpdate, ArchiveIsNotAddedToItself)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "a.txt", "a");
     ASSERT_EQ(RunCli({ "a", "-bd", "a.zip", "*" }, folder.Path()).exitCode, 0);
     ASSERT_EQ(RunCli({ "u", "-bd", "a.zip", "*" }, folder.Path()).exitCode, 0);
@@ -159,7 +159,7 @@ TEST(CliUpdate, UnreadableFileIsAWarning)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser reads every file";
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteFile(folder / "a.txt", "a");
     WriteFile(folder / "secret.txt", "s");
     fs::permissions(folder / "secret.txt", fs::perms::none);

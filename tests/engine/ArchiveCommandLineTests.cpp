@@ -469,11 +469,11 @@ TEST(ArchiveCommandLineChildTest, NoHandlersInAnEmptyProgramFolder)
     std::string const copy = folder.HostOf("engine_tests");
     std::filesystem::copy_file("/proc/self/exe", copy);
     ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
-    int const child = EngineTest::StartTestInChildProcess(
+    int const child = StartTestInChildProcess(
         "ArchiveCommandLineChildTest.NoHandlersInAnEmptyProgramFolder", { { "KELBRA_TEST_CHILD_ROLE", "no-handlers" } },
         copy);
     ASSERT_GE(child, 0);
-    EXPECT_EQ(EngineTest::WaitForChildProcess(child), 0);
+    EXPECT_EQ(WaitForChildProcess(child), 0);
 }
 
 }

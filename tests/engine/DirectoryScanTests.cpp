@@ -266,7 +266,7 @@ TEST_F(DirectoryScanTest, UnreadableFoldersAreRecordedAndTheScanGoesOn)
     ASSERT_EQ(chmod(m_folder.HostOf("docs/sub").c_str(), 0), 0);
     CWideString const root = Root();
     // Outcome codes of the child: 0 as expected, else which check failed.
-    int const outcome = EngineTest::RunUnprivileged([&] {
+    int const outcome = RunUnprivileged([&] {
         CCensor censor;
         AddName(censor, kIn, root + L"*", kRec);
         CObjectList<CDiskItem> items;

@@ -1,4 +1,4 @@
-// Test helpers: scratch folders, files, child processes, folder watches.
+// Test helpers: scratch folders, censor descriptions, folder watches.
 #include "tests/engine/EngineTestSupport.h"
 
 #include "core/StringConvert.h"
@@ -6,27 +6,13 @@
 #include "platform/system/DevicePath.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <sstream>
-#include <vector>
-
-extern char** environ;
 
 namespace EngineTest {
-
-namespace {
-
-// The account an unprivileged child runs as.
-constexpr uid_t kNobody = 65534;
-
-}
 
 CWideString CScratchFolder::Device(std::string const& relative) const
 {
@@ -106,52 +92,6 @@ std::vector<std::string> DescribeCensor(CCensor const& censor)
         DescribeNode(group.m_root, "", lines);
     }
     return lines;
-}
-
-int RunUnprivileged(std::function<int()> const& body)
-{
-    pid_t const pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(120);
-        }
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int StartTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment,
-                            std::string const& program)
-{
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        variables.emplace_back(*entry);
-    for (auto const& [name, value] : environment)
-        variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + testName;
-    std::string path = program.empty() ? std::string("/proc/self/exe") : program;
-    char* argv[] = { path.data(), filter.data(), nullptr };
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-int WaitForChildProcess(int pid)
-{
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 CFolderOpenWatch::CFolderOpenWatch(std::string const& hostFolder)

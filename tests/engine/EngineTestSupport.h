@@ -1,8 +1,7 @@
 // Helpers shared by the engine's tests, on top of the system layer's test
-// helpers (SystemTestSupport.h: scratch folders, host file helpers, child
-// roles): a scratch folder that builds trees and speaks device paths, running
-// a piece of a test without root rights, other programs' tests as child
-// processes, describing censors, and watching a folder for listings.
+// helpers (SystemTestSupport.h: host file helpers, with the common test folder
+// and child processes): a scratch folder that builds trees and speaks device
+// paths, describing censors, and watching a folder for listings.
 #pragma once
 
 #include "core/WideStringList.h"
@@ -12,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,20 +44,6 @@ std::set<std::string> ToSet(CWideStringList const& list);
 // for an include or "-item" for an exclude, with "/" ending a folder-only
 // item and " r" marking a recursive one.
 std::vector<std::string> DescribeCensor(CCensor const& censor);
-
-// Runs `body` in a forked child; when this process runs as root the child
-// first drops to an unprivileged user, so that permission checks apply.
-// Returns the child's exit code (the body's result), or -1 when the child
-// could not be started or died.
-int RunUnprivileged(std::function<int()> const& body);
-
-// Starts the test `testName` (Suite.Name) of `program` (this executable when
-// empty) in a new process with extra environment variables (the child's role
-// goes in KELBRA_TEST_CHILD_ROLE, see ChildRole); -1 on failure.
-int StartTestInChildProcess(std::string const& testName, std::map<std::string, std::string> const& environment,
-                            std::string const& program = {});
-// Waits for a child started above; its exit status (0: the test passed).
-int WaitForChildProcess(int pid);
 
 // Watches one host folder for being opened (listed); a literal look-up of a
 // name inside does not open the folder.

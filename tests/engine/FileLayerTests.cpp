@@ -344,7 +344,7 @@ TEST(RemoveFolderTreeTest, AFileHeldOpenStopsItAndTheFolderStays)
 
 TEST(RemoveFolderTreeTest, RemovesFoldersTheOwnerMayNotWrite)
 {
-    int const result = EngineTest::RunUnprivileged([&] {
+    int const result = RunUnprivileged([&] {
         // Built by the unprivileged user, so that the permissions bind it.
         CScratchFolder own;
         own.MakeFile("tree/inner/f");

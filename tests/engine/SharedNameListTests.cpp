@@ -150,7 +150,7 @@ TEST(SharedNameListTest, ReadsArchiveNamesAnotherProcessWrote)
     std::string const mapping = UniqueName("map");
     std::string const event = UniqueName("event");
     std::size_t const bytes = Encode({ folder.Device("from process.zip").Ptr() }).size() * 2;
-    int const child = EngineTest::StartTestInChildProcess(
+    int const child = StartTestInChildProcess(
         "SharedNameListTest.ChildWritesNames",
         { { "KELBRA_TEST_CHILD_ROLE", "name-writer" }, { "KELBRA_ENGINE_TEST_MAPPING", mapping },
           { "KELBRA_ENGINE_TEST_EVENT", event }, { "KELBRA_ENGINE_TEST_NAME", Utf8(folder.Device("from process.zip")) } });
@@ -169,7 +169,7 @@ TEST(SharedNameListTest, ReadsArchiveNamesAnotherProcessWrote)
 
     CArchiveJobOptions options;
     ParseArchiveCommand(L"t -an -ai#" + Argument(mapping, bytes, event), options);
-    EXPECT_EQ(EngineTest::WaitForChildProcess(child), 0); // the child saw its event set
+    EXPECT_EQ(WaitForChildProcess(child), 0); // the child saw its event set
     ASSERT_EQ(options.m_archivePathsSorted.Count(), 1);
     EXPECT_EQ(options.m_archivePathsSorted[0], folder.Device("from process.zip"));
 }

@@ -198,7 +198,7 @@ TEST(FolderComments, FailedSaveKeepsTheOldFile)
     // the platform's change watcher, whose thread the parent may be holding.
     CWideString folderPath = scratch.Device();
     folderPath += L'\\';
-    int const code = EngineTest::RunUnprivileged([&] {
+    int const code = RunUnprivileged([&] {
         CFolderComments comments;
         comments.Load(folderPath);
         comments.Set(L"b.txt", L"changed");

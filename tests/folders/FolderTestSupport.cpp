@@ -5,9 +5,6 @@
 #include "engine/FileSystemHelpers.h"
 #include "engine/FileFind.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace FolderTest {
 
 std::optional<std::wstring> ItemText(IVirtualFolder* folder, UInt32 index, PROPID id)
@@ -154,18 +151,6 @@ HRESULT CRecordingCopyCallback::SetCurrentFilePath(const wchar_t* path)
 {
     currentFiles.push_back(Utf8(CWideString(path)));
     return S_OK;
-}
-
-int RunInChildProcess(std::function<int()> const& body)
-{
-    pid_t const pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }

@@ -1,6 +1,6 @@
 // Helpers for the folder tests: reading items through the folder interfaces,
 // a progress sink and a copy callback that record what the folder tells them
-// and answer as a test asks, and running a piece of work in another process.
+// and answer as a test asks.
 #pragma once
 
 #include "core/PropValue.h"
@@ -10,7 +10,6 @@
 #include "platform/base/Win32Errors.h"
 #include "tests/engine/EngineTestSupport.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,8 +87,5 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> currentFiles;
 };
-
-// Runs `body` in a forked child process and returns its exit code.
-int RunInChildProcess(std::function<int()> const& body);
 
 }

@@ -1,4 +1,5 @@
 // The root folder and the string table behind its names and column titles.
+#include "folders/ItemPropertyTitles.h"
 #include "folders/RootFolder.h"
 #include "resources/StringTable.h"
 #include "tests/folders/FolderTestSupport.h"

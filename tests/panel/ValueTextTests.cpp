@@ -2,7 +2,7 @@
 // attribute letters, dictionary sizes, CRC values, and dates through the
 // user's pictures.
 #include "core/PropValue.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "panel/DateTimeText.h"
 #include "panel/ValueText.h"
 #include "tests/engine/EngineTestSupport.h"

@@ -95,7 +95,7 @@ protected:
         return LoadPasswordStore(list, Store(), mode);
     }
 
-    HandlerTest::CTempFolder m_folder;
+    CTestFolder m_folder;
 };
 
 TEST_F(PasswordStoreTest, StoresOfTheIndependentImplementationAreRead)

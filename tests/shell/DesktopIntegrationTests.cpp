@@ -53,7 +53,7 @@ protected:
         return text;
     }
 
-    HandlerTest::CTempFolder m_folder;
+    CTestFolder m_folder;
     fs::path const m_prefix = m_folder / "prefix";
     CRegistryOverride m_registry { (m_folder / "registry").string() };
 };

@@ -2,7 +2,7 @@
 // SevenZipUpdate.cpp.
 #include "handlers/formats/7z/SevenZipHandler.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/7z/SevenZipItemProperties.h"
 #include "handlers/kit/Crc32.h"
 #include "handlers/kit/FormatExports.h"

@@ -1,7 +1,7 @@
 // Item properties of 7z files.
 #include "handlers/formats/7z/SevenZipItemProperties.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/codecs/aes/SevenZipAesKey.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PropertyValues.h"

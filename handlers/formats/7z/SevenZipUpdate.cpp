@@ -8,7 +8,7 @@
 // file list, which the format requires to list files in folder order.
 #include "handlers/formats/7z/SevenZipHandler.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/7z/SevenZipArchiveOutput.h"
 #include "handlers/formats/7z/SevenZipExecutableProbe.h"
 #include "handlers/formats/7z/SevenZipFolderPipeline.h"

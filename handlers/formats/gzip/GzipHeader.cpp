@@ -91,7 +91,7 @@ std::wstring DecodeGzipName(std::string const& bytes)
     std::wstring const utf8 = Utf8ToWide(bytes);
     bool valid = true;
     for (wchar_t c : utf8) {
-        if (c >= 0xDC80 && c <= 0xDCFF)
+        if (IsEscapedByte(c))
             valid = false;
     }
     if (valid)

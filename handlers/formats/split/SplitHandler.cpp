@@ -2,7 +2,7 @@
 #include "handlers/formats/split/SplitHandler.h"
 
 #include "core/PropValue.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/FormatExports.h"
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"

@@ -2,7 +2,7 @@
 // is in TarUpdate.cpp.
 #include "handlers/formats/tar/TarHandler.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/tar/TarHeader.h"
 #include "handlers/formats/tar/TarReader.h"
 #include "handlers/kit/FormatExports.h"

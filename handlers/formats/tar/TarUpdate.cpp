@@ -4,7 +4,7 @@
 // changed.
 #include "handlers/formats/tar/TarHandler.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/tar/TarHeader.h"
 #include "handlers/formats/tar/TarWriter.h"
 #include "handlers/kit/Guarded.h"

@@ -1,7 +1,7 @@
 // The zip handler object: reading, writing and settings.
 #include "handlers/formats/zip/ZipHandler.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/zip/ZipExtractor.h"
 #include "handlers/formats/zip/ZipItemProperties.h"
 #include "handlers/formats/zip/ZipNames.h"

@@ -1,7 +1,7 @@
 // Item properties of the zip reader.
 #include "handlers/formats/zip/ZipItemProperties.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/zip/ZipExtraField.h"
 #include "handlers/formats/zip/ZipNames.h"
 #include "handlers/formats/zip/ZipTime.h"

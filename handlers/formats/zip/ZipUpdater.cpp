@@ -1,7 +1,7 @@
 // Writing a new zip archive from an update list.
 #include "handlers/formats/zip/ZipUpdater.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/zip/ZipEncryptor.h"
 #include "handlers/formats/zip/ZipNames.h"
 #include "handlers/formats/zip/ZipStoredCopy.h"

@@ -1,5 +1,5 @@
-// Code page conversions: our UTF-8 codec, iconv for the other pages, and the
-// ANSI/OEM page settings.
+// Code page conversions: the UTF-8 codec of Utf8.h, iconv for the other pages,
+// and the ANSI/OEM page settings.
 //
 // Both directions first convert into a private buffer and then apply the Windows
 // size rules (count only, or copy when it fits), so every page shares one place
@@ -23,19 +23,8 @@ namespace {
 
 constexpr UINT kDefaultAnsiCodePage = CP_UTF8;
 constexpr UINT kDefaultOemCodePage = 936;
-constexpr UInt32 kLastCodePoint = 0x10FFFF;
 
 iconv_t const kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-bool IsSurrogate(UInt32 c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-// A wide character that is a Unicode scalar value, i.e. something a page may be
-// able to encode. Escaped bytes and other lone surrogates are not.
-bool IsScalarValue(wchar_t c)
-{
-    auto const value = static_cast<UInt32>(c);
-    return value <= kLastCodePoint && !IsSurrogate(value);
-}
 
 struct CDecodeResult {
     bool m_ok { true };           // false: the page cannot be converted at all
@@ -46,86 +35,6 @@ struct CEncodeResult {
     bool m_ok { true };
     bool m_hadUnmappable { false }; // some character could not be encoded
 };
-
-// ---- UTF-8 ------------------------------------------------------------------
-
-// Length of the valid UTF-8 sequence at `text` (bounded by `size`) and its code
-// point, or 0 when the bytes there do not form one (RFC 3629: no overlong forms,
-// no surrogates, nothing above U+10FFFF).
-std::size_t DecodeUtf8Sequence(const unsigned char* text, std::size_t size, UInt32& codePoint)
-{
-    unsigned char const lead = text[0];
-    std::size_t length;
-    UInt32 minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > size)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (text[i] & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > kLastCodePoint || IsSurrogate(codePoint))
-        return 0;
-    return length;
-}
-
-CDecodeResult DecodeUtf8(const char* bytes, std::size_t size, std::wstring& out)
-{
-    CDecodeResult result;
-    auto const* text = reinterpret_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    while (i < size) {
-        if (text[i] < 0x80) {
-            out += static_cast<wchar_t>(text[i++]);
-            continue;
-        }
-        UInt32 codePoint = 0;
-        std::size_t const length = DecodeUtf8Sequence(text + i, size - i, codePoint);
-        if (length == 0) {
-            // Only the first byte is escaped: the next one may start a valid sequence.
-            out += EscapeByte(text[i++]);
-            result.m_hadInvalid = true;
-            continue;
-        }
-        out += static_cast<wchar_t>(codePoint);
-        i += length;
-    }
-    return result;
-}
-
-void AppendUtf8(UInt32 c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // ---- iconv pages -------------------------------------------------------------
 
@@ -311,8 +220,11 @@ UINT InitialOemCodePage()
 
 CDecodeResult Decode(UINT codePage, const char* text, std::size_t size, std::wstring& out)
 {
-    if (codePage == CP_UTF8)
-        return DecodeUtf8(text, size, out);
+    if (codePage == CP_UTF8) {
+        CDecodeResult result;
+        result.m_hadInvalid = !AppendDecodedUtf8(std::string_view(text, size), out);
+        return result;
+    }
     return DecodeWithIconv(codePage, text, size, out);
 }
 

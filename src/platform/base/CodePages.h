@@ -1,7 +1,7 @@
 // Code pages: conversion between multibyte text and wide characters with the
 // Windows calling conventions, and the system's ANSI and OEM code page settings.
 //
-// UTF-8 (65001) is converted by our own codec; every other page (936 GBK, 437 and
+// UTF-8 (65001) is converted by the codec of Utf8.h; every other page (936 GBK, 437 and
 // any page glibc's iconv knows as "CP<n>") goes through iconv. Conversion is
 // lossless for any byte string: a byte that cannot be decoded becomes the wide
 // character U+DC80 + byte, and that character encodes back to the same byte. This
@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/base/Utf8.h"
 
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_OEMCP = 1;
@@ -29,17 +30,6 @@ constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
 // and the caller asked for failure instead of replacement.
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
-// Undecodable bytes (always 0x80..0xFF: ASCII decodes in every supported page)
-// map to U+DC80 + byte, a range of lone low surrogates that no decoder produces.
-constexpr wchar_t kEscapedByteBase = 0xDC80;
-
-constexpr wchar_t EscapeByte(unsigned char byte) { return static_cast<wchar_t>(kEscapedByteBase + byte); }
-constexpr bool IsEscapedByte(wchar_t c)
-{
-    return static_cast<UInt32>(c) >= static_cast<UInt32>(kEscapedByteBase) + 0x80
-        && static_cast<UInt32>(c) <= static_cast<UInt32>(kEscapedByteBase) + 0xFF;
-}
-constexpr unsigned char UnescapeByte(wchar_t c) { return static_cast<unsigned char>(c - kEscapedByteBase); }
 
 // Converts `length` bytes of `text` (-1: up to and including the terminator) to
 // wide characters. With `outLength` 0 nothing is written and the number of wide

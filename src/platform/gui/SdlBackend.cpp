@@ -1,6 +1,7 @@
 // The SDL display thread.
 #include "platform/gui/SdlBackend.h"
 
+#include "platform/base/Utf8.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/InputRouter.h"
 #include "platform/gui/Screen.h"
@@ -135,39 +136,12 @@ private:
     void* m_library;
 };
 
+// Typed text: SDL hands UTF-8; a stray byte is dropped rather than typed.
 void DecodeUtf8(const char* text, CInputRouter& router)
 {
-    auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes) {
-        char32_t code = 0;
-        int extra = 0;
-        if (*bytes < 0x80) {
-            code = *bytes;
-        } else if ((*bytes & 0xE0) == 0xC0) {
-            code = *bytes & 0x1F;
-            extra = 1;
-        } else if ((*bytes & 0xF0) == 0xE0) {
-            code = *bytes & 0x0F;
-            extra = 2;
-        } else if ((*bytes & 0xF8) == 0xF0) {
-            code = *bytes & 0x07;
-            extra = 3;
-        } else {
-            ++bytes;
-            continue;
-        }
-        ++bytes;
-        bool valid = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*bytes & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (*bytes & 0x3F);
-            ++bytes;
-        }
-        if (valid)
-            router.Character(static_cast<wchar_t>(code));
+    for (wchar_t c : DecodeUtf8Lossless(text)) {
+        if (!IsEscapedByte(c))
+            router.Character(c);
     }
 }
 

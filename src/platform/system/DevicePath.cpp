@@ -1,8 +1,7 @@
-// Device path ⇄ host path mapping, the lossless UTF-8 codec it rests on, and
-// full-path normalisation.
+// Device path ⇄ host path mapping over the UTF-8 codec, and full-path
+// normalisation.
 #include "platform/system/DevicePath.h"
 
-#include "platform/base/CodePages.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 
@@ -13,21 +12,10 @@
 
 namespace {
 
-enum class NameRule {
-    Text,     // plain text: only the raw-byte rule
-    HostName, // a name inside a path: also '\\' ⇄ U+F05C
-};
-
-std::wstring Decode(std::string_view bytes, NameRule rule)
+// A name inside a path: the UTF-8 codec plus '\\' ⇄ U+F05C.
+std::wstring DecodeHostName(std::string_view bytes)
 {
-    std::wstring out;
-    if (bytes.empty())
-        return out;
-    int const length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    out.resize(static_cast<std::size_t>(length));
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), length);
-    if (rule == NameRule::Text)
-        return out;
+    std::wstring const out = DecodeUtf8Lossless(bytes);
     std::wstring name;
     name.reserve(out.size());
     for (wchar_t c : out) {
@@ -47,50 +35,17 @@ std::wstring Decode(std::string_view bytes, NameRule rule)
 }
 
 // std::nullopt for a character no host byte sequence can carry.
-std::optional<std::string> Encode(std::wstring_view text, NameRule rule)
+std::optional<std::string> EncodeHostName(std::wstring_view text)
 {
-    std::wstring prepared;
-    if (rule == NameRule::HostName) {
-        prepared.assign(text);
-        for (wchar_t& c : prepared) {
-            if (c == kHostBackslashStandIn)
-                c = L'\\';
-        }
-        text = prepared;
+    std::wstring prepared(text);
+    for (wchar_t& c : prepared) {
+        if (c == kHostBackslashStandIn)
+            c = L'\\';
     }
-    for (wchar_t c : text) {
-        if (c == 0)
-            return std::nullopt;
-    }
-    std::string out;
-    if (text.empty())
-        return out;
-    int const size = static_cast<int>(text.size());
-    int const length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return std::nullopt;
-    out.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, out.data(), length, nullptr, nullptr);
-    return out;
+    return EncodeUtf8Lossless(prepared);
 }
 
 } // namespace
-
-std::wstring DecodeUtf8Lossless(std::string_view bytes) { return Decode(bytes, NameRule::Text); }
-
-std::optional<std::string> EncodeUtf8Lossless(std::wstring_view text) { return Encode(text, NameRule::Text); }
-
-std::string EncodeUtf8Replacing(std::wstring_view text)
-{
-    if (auto encoded = Encode(text, NameRule::Text))
-        return *encoded;
-    std::string out;
-    for (wchar_t c : text) {
-        auto one = Encode(std::wstring_view(&c, 1), NameRule::Text);
-        out += one ? *one : std::string("\xEF\xBF\xBD"); // U+FFFD
-    }
-    return out;
-}
 
 std::optional<std::string> DevicePathToHostPath(std::wstring_view devicePath)
 {
@@ -101,7 +56,7 @@ std::optional<std::string> DevicePathToHostPath(std::wstring_view devicePath)
         std::size_t end = start;
         while (end < devicePath.size() && !IsDevicePathSeparator(devicePath[end]))
             ++end;
-        auto name = Encode(devicePath.substr(start, end - start), NameRule::HostName);
+        auto name = EncodeHostName(devicePath.substr(start, end - start));
         if (!name) {
             SetLastError(ERROR_INVALID_NAME);
             return std::nullopt;
@@ -124,7 +79,7 @@ std::wstring HostPathToDevicePath(std::string_view hostPath)
         std::size_t slash = hostPath.find('/', start);
         if (slash == std::string_view::npos)
             slash = hostPath.size();
-        out += Decode(hostPath.substr(start, slash - start), NameRule::HostName);
+        out += DecodeHostName(hostPath.substr(start, slash - start));
         if (slash == hostPath.size())
             break;
         out += kDevicePathSeparator;

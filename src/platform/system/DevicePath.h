@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/base/Utf8.h"
 
 #include <optional>
 #include <string>
@@ -17,15 +18,6 @@
 constexpr wchar_t kDevicePathSeparator = L'\\';
 // Stands for a '\' byte inside a host name.
 constexpr wchar_t kHostBackslashStandIn = 0xF05C;
-
-// UTF-8 text codec with the raw-byte rule of CodePages.h (no separator
-// handling): invalid bytes decode to U+DC80 + byte and encode back to the same
-// byte. Encoding fails for other lone surrogates, a zero character and values
-// past U+10FFFF.
-std::wstring DecodeUtf8Lossless(std::string_view bytes);
-std::optional<std::string> EncodeUtf8Lossless(std::wstring_view text);
-// As EncodeUtf8Lossless, with U+FFFD for characters that cannot be encoded.
-std::string EncodeUtf8Replacing(std::wstring_view text);
 
 // Host path of a device path; std::nullopt (and ERROR_INVALID_NAME as the last
 // error) when a name holds a character that no host name can carry. Relative

@@ -36,7 +36,7 @@ protected:
         return RunExtractCommand(m_folder.Path(), command, *m_ui, openUI);
     }
 
-    HandlerTest::CTempFolder m_folder;
+    CTestFolder m_folder;
     CComPtr<CTestExtractUI> m_ui;
 };
 
@@ -115,7 +115,7 @@ TEST_F(ExtractEngine, OverwriteAnswers)
 
 TEST(ExtractOutput, AutoRenamePathFindsTheFirstFreeNumber)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     struct CCase {
         std::vector<std::string> existing;
         const char* path;

@@ -134,7 +134,7 @@ protected:
         m_before = ReadFile(m_folder / "arc.zip");
     }
 
-    HandlerTest::CTempFolder m_folder;
+    CTestFolder m_folder;
     std::string m_before;
 };
 
@@ -194,7 +194,7 @@ TEST_F(UpdateEngine, ExistingFileThatIsNoArchiveIsNotReplaced)
 
 TEST(MultiVolumeOutStream, WritesSeeksBackAndNamesVolumes)
 {
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     CRecordList<UInt64> sizes;
     sizes.Add(4);
     sizes.Add(3);

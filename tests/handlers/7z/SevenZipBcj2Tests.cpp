@@ -5,7 +5,7 @@
 // this test is the reference: it follows the published stream layout.)
 #include "handlers/7z/SevenZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/codecs/CodecFactory.h"
 #include "handlers/formats/7z/SevenZipHeaderWriter.h"
 #include "handlers/kit/Crc32.h"

@@ -5,7 +5,7 @@
 #include "handlers/7z/SevenZipTestSupport.h"
 
 #include "core/PropValue.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/7z/SevenZipExecutableProbe.h"
 #include "handlers/kit/PropertyValues.h"
 
@@ -152,7 +152,7 @@ TEST(SevenZipExecutables, X86ProgramsGetTheConverterInBlocksOfTheirOwn)
         }
         ExpectReaderHoldsTree(reader, tree, label, password);
 
-        HandlerTest::CTempFolder folder;
+        CTestFolder folder;
         HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
         if (!password && HandlerTest::HaveTool("bsdtar")) {
             fs::create_directories(folder / "bsdtar");

@@ -4,7 +4,7 @@
 // folders and POSIX modes survive every trip.
 #include "handlers/7z/SevenZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/Crc32.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ TEST_F(SevenZipInterop, ReadsWhatBsdtarWritesWithEachMethod)
     if (!HandlerTest::HaveTool("bsdtar"))
         GTEST_SKIP() << "bsdtar missing";
     auto const tree = SampleTree();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteTree(folder / "src", tree);
     for (std::string const compression : { "store", "lzma1", "lzma2", "ppmd", "bzip2", "deflate" }) {
         std::vector<std::string> command { "bsdtar", "--format", "7zip", "--options", "7zip:compression=" + compression,
@@ -52,7 +52,7 @@ TEST_F(SevenZipInterop, ReadsWhatPy7zrWritesIncludingEncryption)
     if (!HavePy7zr())
         GTEST_SKIP() << "python3-py7zr missing";
     auto const tree = SampleTree();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteTree(folder / "src", tree);
     struct Case {
         const char* name;
@@ -118,7 +118,7 @@ TEST_F(SevenZipInterop, BsdtarReadsWhatWeWriteWithEachMethod)
             std::string const label = WideToUtf8(method) + " solid " + WideToUtf8(solid);
             CWritten const written = Write7z(m_7z, UpdateItems(tree), { { L"0", method }, { L"x", L"5" }, { L"s", solid } });
             ASSERT_EQ(written.result, S_OK) << label;
-            HandlerTest::CTempFolder folder;
+            CTestFolder folder;
             HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
             fs::create_directories(folder / "out");
             CToolResult const result = RunTool({ "bsdtar", "-xpf", "../ours.7z" }, folder / "out");
@@ -158,7 +158,7 @@ TEST_F(SevenZipInterop, Py7zrReadsWhatWeWriteIncludingEncryption)
             : std::optional<std::wstring>(Utf8ToWide(c.password));
         CWritten const written = Write7z(m_7z, UpdateItems(tree), c.properties, password);
         ASSERT_EQ(written.result, S_OK) << label;
-        HandlerTest::CTempFolder folder;
+        CTestFolder folder;
         HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
         auto const extracted = Py7zrExtract(folder / "ours.7z", folder / "out", c.password);
         ASSERT_EQ(extracted.exitCode, 0) << label << ": " << extracted.output;
@@ -222,7 +222,7 @@ TEST_F(SevenZipInterop, ItemsWithEmptyNamesAreReadAndWritten)
     ASSERT_EQ(written.result, S_OK);
     expectHeld(written.archive, "ours");
 
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
     if (HavePy7zr()) {
         std::string const script = "import sys, py7zr\n"

@@ -7,7 +7,7 @@
 // since packing 4 GiB again on every run would double the time.
 #include "handlers/7z/SevenZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST(SevenZipLargeFile, FilesBeyond4GiBGoBothWaysWithBsdtar)
         GTEST_SKIP() << "bsdtar missing";
     HandlerTest::CHandlerLibrary library("7z");
     ASSERT_TRUE(library.IsLoaded()) << library.Error();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     ASSERT_TRUE(MakeSparseFile(folder / "large.bin"));
 
     // Ours, read by bsdtar. It checks each file's CRC as it extracts, so its

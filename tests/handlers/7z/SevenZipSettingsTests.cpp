@@ -117,7 +117,7 @@ TEST_F(SevenZipSettings, EveryCompressDialogChoiceGivesAnArchiveThePeersRead)
             : std::optional<std::wstring>(choice.password);
         CWritten const written = Write7z(m_7z, UpdateItems(tree), properties, password);
         ASSERT_EQ(written.result, S_OK) << label;
-        HandlerTest::CTempFolder folder;
+        CTestFolder folder;
         HandlerTest::WriteFileBytes(folder / "ours.7z", written.archive);
         if (!password) {
             fs::create_directories(folder / "out");

@@ -1,7 +1,7 @@
 // 7z test helpers.
 #include "handlers/7z/SevenZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/7z/SevenZipFormat.h"
 #include "handlers/kit/Crc32.h"
 #include "handlers/kit/MemoryStreams.h"

@@ -4,7 +4,7 @@
 // archives; output streams that cannot seek.
 #include "handlers/7z/SevenZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +148,7 @@ TEST_F(SevenZipUpdate, RenamesAddsAndKeepsItemsOfABsdtarArchive)
     if (!HandlerTest::HaveTool("bsdtar"))
         GTEST_SKIP() << "bsdtar missing";
     auto const tree = SampleTree();
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     WriteTree(folder / "src", tree);
     ASSERT_EQ(RunTool({ "bsdtar", "--format", "7zip", "-cf", "../old.7z", "docs", "data.bin" }, folder / "src").exitCode, 0);
     CComPtr<IArchiveReader> reader;

@@ -9,9 +9,9 @@
 #include "handlers/codecs/deflate/CompressibilityProbe.h"
 #include "handlers/common/HandlerTestKit.h"
 #include "handlers/kit/ItemErrors.h"
+#include "tests/support/RawDeflate.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -210,41 +210,11 @@ HRESULT DecodeThroughPump(EMethod method, CEncoded const& encoded, std::size_t s
 // What `tool ARGUMENTS` writes for `input` on its standard input.
 Bytes RunFilter(std::vector<std::string> const& arguments, Bytes const& input)
 {
-    CTempFolder folder;
+    CTestFolder folder;
     std::string const text(input.begin(), input.end());
     CToolResult const run = RunTool(arguments, folder.Path(), &text, folder / "out");
     EXPECT_EQ(run.exitCode, 0) << arguments[0] << ": " << run.output;
     return ReadFileBytes(folder / "out");
-}
-
-Bytes ZlibRawDeflate(Bytes const& data, int level)
-{
-    z_stream stream {};
-    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-Bytes ZlibRawInflate(Bytes const& stream, std::size_t size)
-{
-    z_stream zlib {};
-    EXPECT_EQ(inflateInit2(&zlib, -MAX_WBITS), Z_OK);
-    Bytes out(size + 1);
-    zlib.next_in = const_cast<Bytef*>(stream.data());
-    zlib.avail_in = static_cast<uInt>(stream.size());
-    zlib.next_out = out.data();
-    zlib.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&zlib, Z_FINISH), Z_STREAM_END);
-    out.resize(zlib.total_out);
-    inflateEnd(&zlib);
-    return out;
 }
 
 Bytes LittleEndian64(UInt64 value)
@@ -316,7 +286,7 @@ TEST(CodecTest, DecodersReadWhatIndependentEncodersWrite)
     Bytes const data = Mixed(200000);
     // zlib's raw deflate at both ends of its scale.
     for (int level : { 1, 9 }) {
-        CEncoded const encoded { ZlibRawDeflate(data, level), {} };
+        CEncoded const encoded { RawDeflate(data, level), {} };
         EXPECT_EQ(DecodeWhole(EMethod::Deflate, encoded, data.size()), data);
         EXPECT_EQ(DecodeThroughSource(EMethod::Deflate, encoded, data.size()), data);
     }
@@ -343,7 +313,7 @@ TEST(CodecTest, IndependentDecodersReadWhatWeWrite)
         CEncoded const encoded = EncodeThroughSink(method, data);
         switch (method.method) {
         case EMethod::Deflate:
-            EXPECT_EQ(ZlibRawInflate(encoded.stream, data.size()), data);
+            EXPECT_EQ(RawInflate(encoded.stream), data);
             break;
         case EMethod::BZip2:
             EXPECT_EQ(RunFilter({ "bzip2", "-dc" }, encoded.stream), data);

@@ -5,6 +5,7 @@
 
 #include "handlers/codecs/deflate64/Deflate64Decoder.h"
 #include "handlers/codecs/deflate64/Deflate64Encoder.h"
+#include "tests/support/RawDeflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -349,7 +350,7 @@ TEST(Deflate64Decoder, ReadsZlibDeflateInDeflateMode)
         { 6, 15, Z_FIXED },             // fixed codes only
     };
     for (SZlibCase const c : cases) {
-        Bytes const stream = ZlibDeflate(input, c.level, c.windowBits, c.strategy);
+        Bytes const stream = RawDeflate(input, c.level, c.windowBits, c.strategy);
         Bytes decoded;
         std::size_t used = 0;
         EError const error = CDeflate64Decoder::DecodeAll(stream, decoded, input.size(), EVariant::Deflate, &used);
@@ -364,21 +365,10 @@ TEST(Deflate64Decoder, ReadsZlibDeflateInDeflateMode)
 TEST(Deflate64Decoder, ReadsFlushedZlibStreamsOneByteAtATime)
 {
     Bytes const input = Mixed(120000, 8);
-    z_stream z {};
-    ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes stream(deflateBound(&z, input.size()) + 4096);
-    z.next_out = stream.data();
-    z.avail_out = static_cast<uInt>(stream.size());
-    std::size_t const pieces = 7;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        std::size_t const begin = input.size() * i / pieces, end = input.size() * (i + 1) / pieces;
-        z.next_in = const_cast<Bytef*>(input.data() + begin);
-        z.avail_in = static_cast<uInt>(end - begin);
-        int const flush = i + 1 == pieces ? Z_FINISH : i % 2 ? Z_SYNC_FLUSH : Z_FULL_FLUSH;
-        ASSERT_GE(deflate(&z, flush), Z_OK);
-    }
-    stream.resize(z.total_out);
-    deflateEnd(&z);
+    std::vector<CDeflatePiece> pieces;
+    for (std::size_t i = 0; i < 7; ++i)
+        pieces.push_back({ input.size() / 7, i % 2 ? Z_SYNC_FLUSH : Z_FULL_FLUSH });
+    Bytes const stream = RawDeflatePieces(input, pieces);
     Bytes trailing = stream;
     trailing.insert(trailing.end(), { 1, 2, 3 });
 
@@ -399,18 +389,7 @@ TEST(Deflate64Decoder, EveryTruncationAsksForMoreInput)
     ASSERT_TRUE(CDeflate64Encoder::EncodeAll(input, deflate64Stream, 6));
     // zlib with a full flush: two blocks around an empty stored block.
     Bytes const text = Text(5000, 10);
-    z_stream z {};
-    ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes deflateStream(8192);
-    z.next_out = deflateStream.data();
-    z.avail_out = static_cast<uInt>(deflateStream.size());
-    z.next_in = const_cast<Bytef*>(text.data());
-    z.avail_in = 2500;
-    ASSERT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
-    z.avail_in = 2500;
-    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    deflateStream.resize(z.total_out);
-    deflateEnd(&z);
+    Bytes const deflateStream = RawDeflatePieces(text, { { 2500, Z_FULL_FLUSH }, { 2500, Z_FINISH } });
 
     struct SCase {
         Bytes const& stream;

@@ -5,7 +5,6 @@
 #include "handlers/codecs/deflate64/Deflate64Encoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <random>
@@ -141,21 +140,6 @@ SDecodeResult DecodeInChunks(std::span<const std::uint8_t> stream, EVariant vari
     }
     result.error = decoder.Error();
     return result;
-}
-
-Bytes ZlibDeflate(std::span<const std::uint8_t> input, int level, int windowBits, int strategy)
-{
-    z_stream stream {};
-    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -windowBits, 8, strategy), Z_OK);
-    Bytes out(deflateBound(&stream, input.size()) + 64);
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 CBitStream& CBitStream::Bits(std::uint32_t value, unsigned count)

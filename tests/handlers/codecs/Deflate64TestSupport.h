@@ -45,8 +45,6 @@ struct SDecodeResult {
 SDecodeResult DecodeInChunks(std::span<const std::uint8_t> stream, Deflate64::EVariant variant, std::size_t inChunk,
                              std::size_t outChunk);
 
-// Raw Deflate (no zlib header) from zlib.
-Bytes ZlibDeflate(std::span<const std::uint8_t> input, int level, int windowBits = 15, int strategy = 0);
 
 // Writes bits least significant first, the order of Deflate's fields.
 class CBitStream {

@@ -116,7 +116,7 @@ TEST(Deflate64Unzip, UnzipReadsOurStreams)
             entries.push_back(std::move(entry));
         }
     }
-    HandlerTest::CTempFolder folder;
+    CTestFolder folder;
     std::filesystem::path const archive = folder / "deflate64.zip";
     HandlerTest::WriteFileBytes(archive, BuildZip(entries));
 

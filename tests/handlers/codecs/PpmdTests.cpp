@@ -196,7 +196,7 @@ TEST(PpmdCodec, MatchesBsdtarByteForByteBothWays)
     Bytes const noise = MakeNoise(60000, 12);
     data.insert(data.end(), noise.begin(), noise.end());
     data.insert(data.end(), 20000, 0x00);
-    CTempFolder folder;
+    CTestFolder folder;
     WriteFileBytes(folder / "input.bin", data);
     CToolResult const made = RunTool({ "bsdtar", "--format", "7zip", "--options", "7zip:compression=ppmd", "-cf",
                                        "theirs.7z", "input.bin" },

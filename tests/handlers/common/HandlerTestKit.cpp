@@ -1,7 +1,7 @@
 // Test helpers for handler libraries.
 #include "HandlerTestKit.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "platform/base/Win32Errors.h"
 
@@ -71,20 +71,6 @@ HRESULT CHandlerLibrary::CreateWriter(CComPtr<IArchiveWriter>& writer) const
         return E_FAIL;
     GUID const id = ClassId();
     return m_instantiate(&id, &IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out()));
-}
-
-CTempFolder::CTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelbra-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-CTempFolder::~CTempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 Bytes ReadFileBytes(std::filesystem::path const& path)

@@ -1,6 +1,6 @@
 // Reusable pieces for tests that drive a handler library through its entry
-// points and interfaces, without the engine: loading a Cores/*.so, temporary
-// folders, running peer tools (posix_spawn, never a shell), file-backed and
+// points and interfaces, without the engine: loading a Cores/*.so, running
+// peer tools (posix_spawn, never a shell), file-backed and
 // non-seekable streams, an extract callback that collects items in memory and
 // an update callback that feeds items from memory or files.
 #pragma once
@@ -9,6 +9,7 @@
 #include "engine/contract/HandlerEntry.h"
 #include "engine/contract/HandlerInterfaces.h"
 #include "platform/base/ComPtr.h"
+#include "tests/support/TestFolder.h"
 
 #include <filesystem>
 #include <map>
@@ -40,20 +41,6 @@ private:
     GetHandlerInfoFunction m_getInfo { nullptr };
     InstanstiateFunction m_instantiate { nullptr };
     std::string m_error;
-};
-
-// A fresh folder under the system's temporary folder, removed with its content.
-class CTempFolder {
-public:
-    CTempFolder();
-    ~CTempFolder();
-    CTempFolder(CTempFolder const&) = delete;
-    CTempFolder& operator=(CTempFolder const&) = delete;
-    std::filesystem::path const& Path() const { return m_path; }
-    std::filesystem::path operator/(std::string const& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 Bytes ReadFileBytes(std::filesystem::path const& path);

@@ -1,7 +1,7 @@
 // Format test conveniences over the shared handler test kit.
 #include "handlers/formats/FormatTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/UnixTime.h"

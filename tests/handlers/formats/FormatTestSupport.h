@@ -14,7 +14,6 @@
 #include <vector>
 
 using Bytes = HandlerTest::Bytes;
-using CTestFolder = HandlerTest::CTempFolder;
 using HandlerTest::ReadFileBytes;
 using HandlerTest::WriteFileBytes;
 

@@ -4,11 +4,11 @@
 // stated sizes and checked one by one.
 #include "handlers/formats/FormatTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
+#include "tests/support/RawDeflate.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 
@@ -415,21 +415,6 @@ Bytes ReadItemStream(IArchiveReader* reader, HRESULT& failure)
     }
 }
 
-Bytes GzipMember(Bytes const& data, int level)
-{
-    z_stream stream {};
-    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 }
 
 TEST_F(GzipTest, OurMembersStateTheirSizeAndAreCheckedOneByOne)
@@ -496,7 +481,7 @@ TEST_F(GzipTest, MembersOfEveryKindAndSizeFollowEachOther)
     for (unsigned i = 0; i < 120; ++i) {
         Bytes const part = PatternBytes((i * 7919u) % 40000, i);
         plain.push_back(part);
-        packed.push_back(GzipMember(part, static_cast<int>(i % 10)));
+        packed.push_back(GzipDeflate(part, static_cast<int>(i % 10)));
         if (i == 40 || i == 90) {
             Bytes const ours = PatternBytes((2u << 20) + i, i);
             plain.push_back(ours);

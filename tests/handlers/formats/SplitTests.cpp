@@ -3,7 +3,7 @@
 #include "handlers/formats/FormatTestSupport.h"
 
 #include "core/RefCountedObject.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PropertyValues.h"
 

@@ -3,7 +3,7 @@
 #include "handlers/formats/FormatTestSupport.h"
 
 #include "core/RefCountedObject.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/Utf8Text.h"
 

@@ -3,11 +3,11 @@
 // item instead of passing damaged data off as good.
 #include "ZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/Crc32.h"
+#include "tests/support/RawDeflate.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace ZipTest;
 
@@ -25,21 +25,6 @@ void Put32(Bytes& out, UInt32 value)
     Put16(out, value >> 16);
 }
 
-Bytes RawDeflate(Bytes const& data)
-{
-    z_stream stream {};
-    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-    stream.next_in = const_cast<UInt8*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // One item as the builder writes it; every field can be made to lie.
 struct CRawItem {
     std::string name;
@@ -55,7 +40,7 @@ CRawItem DeflatedItem(std::string name, Bytes const& data)
 {
     CRawItem item;
     item.name = std::move(name);
-    item.stored = RawDeflate(data);
+    item.stored = RawDeflate(data, 9);
     item.crc = UpdateCrc32(0, data.data(), data.size());
     item.unpackSize = static_cast<UInt32>(data.size());
     item.packSize = static_cast<UInt32>(item.stored.size());

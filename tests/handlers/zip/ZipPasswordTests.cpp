@@ -2,7 +2,7 @@
 // as a data or CRC error, never as good data.
 #include "ZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class WrongPassword : public testing::TestWithParam<CPasswordCase> { };
 
 TEST_P(WrongPassword, FailsEveryEncryptedItemAndAsksOnce)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     CComPtr<CMemoryUpdateCallback> writer(new CMemoryUpdateCallback);
     for (int i = 0; i < kItems; ++i)
         writer->items.push_back(CUpdateItem::File(L"f" + std::to_wstring(i), MakeText(2000 + 100 * i, static_cast<unsigned>(i))));
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, WrongPassword, testing::ValuesIn(kPasswordCase
 
 TEST(Password, CancelledPromptEndsTheExtraction)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     CComPtr<CMemoryUpdateCallback> writer(new CMemoryUpdateCallback);
     writer->items = { CUpdateItem::File(L"plain.txt", ToBytes("plain")), CUpdateItem::File(L"b.txt", ToBytes("b")) };
     writer->password = L"pw";
@@ -90,7 +90,7 @@ TEST(Password, InfoZipNonAsciiPasswordInUtf8IsFound)
     // then UTF-8.
     if (!HaveTool("zip"))
         GTEST_SKIP() << "zip is not installed";
-    CTempFolder temp;
+    CTestFolder temp;
     WriteFileBytes(temp / "a.txt", MakeText(3000));
     auto const archive = temp / "utf8pw.zip";
     ASSERT_EQ(RunTool({ "zip", "-q", "-P", "密码pw", archive.string(), "a.txt" }, temp.Path()).exitCode, 0);

@@ -2,7 +2,7 @@
 // read and extracted byte for byte, including their properties.
 #include "ZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,7 +61,7 @@ TEST_P(PeerArchive, ExtractsEveryFileByteForByte)
     CPeerCase const& peer = GetParam();
     if (!HaveTool(peer.tool))
         GTEST_SKIP() << peer.tool << " is not installed";
-    CTempFolder temp;
+    CTestFolder temp;
     auto const source = temp / "source";
     CCorpus const corpus = WriteCorpus(source, peer.unicode);
     auto const archive = temp / "peer.zip";
@@ -93,7 +93,7 @@ TEST(PeerArchive, InfoZipPropertiesAreReported)
 {
     if (!HaveTool("zip"))
         GTEST_SKIP() << "zip is not installed";
-    CTempFolder temp;
+    CTestFolder temp;
     auto const source = temp / "source";
     WriteFileBytes(source / "tool.sh", ToBytes("#!/bin/sh\necho hi\n"));
     WriteFileBytes(source / "sub/plain.txt", MakeText(3000));

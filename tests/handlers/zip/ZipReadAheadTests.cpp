@@ -94,7 +94,7 @@ CCorpus MixedCorpus()
 
 TEST(ZipReadAhead, EveryItemArrivesInOrderWithItsOwnBytes)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     CCorpus const corpus = MixedCorpus();
     CComPtr<CMemoryUpdateCallback> writer(new CMemoryUpdateCallback);
     for (auto const& [path, data] : corpus.files)

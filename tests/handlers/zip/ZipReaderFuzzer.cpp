@@ -1,6 +1,6 @@
 // Fuzz target for the zip reader: open any bytes as an archive, read every
 // property of every item, and test-extract everything with a password at hand.
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/common/HandlerTestKit.h"
 #include "handlers/formats/zip/ZipHandler.h"
 

@@ -1,7 +1,7 @@
 // Shared pieces of the zip tests.
 #include "ZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <gtest/gtest.h>
 

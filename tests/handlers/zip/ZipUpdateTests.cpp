@@ -2,7 +2,7 @@
 // their data under new headers, deleted items are simply not listed.
 #include "ZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ struct CUpdateRun {
 
 // Writes `initial`, opens it, and writes the update list through the writer
 // queried from that reader, as the engine does.
-void RunUpdate(CTempFolder& temp, std::vector<CUpdateItem> initial, std::vector<CUpdateItem> update, CUpdateRun& run,
+void RunUpdate(CTestFolder& temp, std::vector<CUpdateItem> initial, std::vector<CUpdateItem> update, CUpdateRun& run,
                std::optional<std::wstring> password = {})
 {
     CComPtr<CMemoryUpdateCallback> first(new CMemoryUpdateCallback);
@@ -71,7 +71,7 @@ void RunUpdate(CTempFolder& temp, std::vector<CUpdateItem> initial, std::vector<
 
 TEST(Update, AddingOneFileCopiesEveryOtherItemRaw)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     std::vector<CUpdateItem> initial;
     for (int i = 0; i < 300; ++i)
         initial.push_back(CUpdateItem::File(L"item" + std::to_wstring(i) + L".txt", MakeText(3000 + i * 37, static_cast<unsigned>(i))));
@@ -100,7 +100,7 @@ TEST(Update, AddingOneFileCopiesEveryOtherItemRaw)
 
 TEST(Update, EncryptedItemsAreCopiedWithoutThePassword)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     Bytes const secret = MakeText(8000, 3);
     CUpdateRun run;
     // The update itself knows no password: the kept item stays encrypted as it was.
@@ -122,7 +122,7 @@ TEST(Update, EncryptedItemsAreCopiedWithoutThePassword)
 
 TEST(Update, RenameKeepsDataAndDeleteDropsTheItem)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     Bytes const keptData = MakeText(12000, 5);
     FILETIME const time = UInt64ToFileTime(133000000000000000ull);
     CUpdateItem kept = CUpdateItem::File(L"old\\name.txt", keptData);
@@ -160,7 +160,7 @@ TEST(Update, ArchiveCommentSurvives)
 {
     if (!HaveTool("zip"))
         GTEST_SKIP() << "zip is not installed";
-    CTempFolder temp;
+    CTestFolder temp;
     WriteFileBytes(temp / "a.txt", ToBytes("a"));
     auto const oldPath = temp / "commented.zip";
     ASSERT_EQ(RunTool({ "zip", "-q", oldPath.string(), "a.txt" }, temp.Path()).exitCode, 0);

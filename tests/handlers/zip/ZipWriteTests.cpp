@@ -2,7 +2,7 @@
 // tools (unzip, Python's zipfile, bsdtar) for every method and encryption.
 #include "ZipTestSupport.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -70,7 +70,7 @@ class WrittenArchive : public testing::TestWithParam<CMethodCase> { };
 TEST_P(WrittenArchive, IsReadBackAndAcceptedByPeers)
 {
     CMethodCase const& method = GetParam();
-    CTempFolder temp;
+    CTestFolder temp;
     CCorpus const corpus = WriteCorpus(temp / "source", false);
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
     callback->items = CorpusItems(corpus);
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, WrittenArchive, testing::ValuesIn(kMethodCases
 
 TEST(WrittenArchive, NamesTimesAndAttributesRoundTrip)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     FILETIME const written = UInt64ToFileTime(133500000001234567ull); // odd 100-ns units on purpose
     FILETIME const created = UInt64ToFileTime(133400000007654321ull);
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
@@ -189,7 +189,7 @@ TEST(WrittenArchive, LargeItemsStreamToAnOutputThatCannotSeek)
 {
     // Beyond the in-memory limit items stream through the compressor; without
     // seeking their sizes follow the data in descriptors.
-    CTempFolder temp;
+    CTestFolder temp;
     Bytes big = MakeText((16u << 20) + 1000, 9);
     big.insert(big.end(), 4096, 0xAB);
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
@@ -214,7 +214,7 @@ TEST(WrittenArchive, LargeItemsStreamToAnOutputThatCannotSeek)
 
 TEST(WrittenArchive, LargeItemOnSeekableOutputGetsPatchedHeader)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     Bytes big = MakeText((16u << 20) + 5000, 5);
     big.insert(big.end(), 70000, 0x11);
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
@@ -236,7 +236,7 @@ TEST(WrittenArchive, LargeItemOnSeekableOutputGetsPatchedHeader)
 TEST(WrittenArchive, ManyItemsUseZip64EndRecords)
 {
     // More than 65535 items do not fit the end record's 16-bit counts.
-    CTempFolder temp;
+    CTestFolder temp;
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
     for (int i = 0; i < 65600; ++i)
         callback->items.push_back(CUpdateItem::File(L"f" + std::to_wstring(i), {}));
@@ -256,7 +256,7 @@ TEST(WrittenArchive, ManyItemsUseZip64EndRecords)
 
 TEST(WrittenArchive, SkippedAndAntiItemsAreLeftOut)
 {
-    CTempFolder temp;
+    CTestFolder temp;
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
     CUpdateItem skipped = CUpdateItem::File(L"skipped.txt", ToBytes("s"));
     skipped.skip = true;
@@ -354,7 +354,7 @@ TEST(WrittenArchive, Deflate64FarMatchesReachUnzipAndDamageIsCaught)
     data.insert(data.end(), 300000, 'z');
     Bytes const text = MakeText(100000, 12);
     data.insert(data.end(), text.begin(), text.end());
-    CTempFolder temp;
+    CTestFolder temp;
     CComPtr<CMemoryUpdateCallback> callback(new CMemoryUpdateCallback);
     callback->items = { CUpdateItem::File(L"far.bin", data) };
     auto const archive = temp / "far.zip";

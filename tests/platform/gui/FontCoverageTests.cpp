@@ -13,7 +13,7 @@
 #include "platform/gui/demo/ControlGallery.h"
 #include "resources/StringTable.h"
 #include "support/ChildProcess.h"
-#include "support/ScratchFolder.h"
+#include "support/TestFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -134,7 +134,7 @@ TEST(FontCoverage, InterfaceTextsRenderWhenManyLatinFacesComeFirst)
 {
     std::string latin = LatinFaceFile();
     ASSERT_FALSE(latin.empty()) << "no Latin face installed";
-    CScratchFolder folder;
+    CTestFolder folder;
     std::filesystem::path fonts = folder.Path() / "fonts";
     std::filesystem::create_directories(fonts);
     for (int i = 0; i < kLatinCopies; ++i)

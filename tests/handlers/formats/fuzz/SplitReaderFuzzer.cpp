@@ -4,7 +4,7 @@
 #include "handlers/formats/fuzz/ReaderFuzzing.h"
 
 #include "core/RefCountedObject.h"
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PropertyValues.h"
 #include "platform/base/ComPtr.h"
