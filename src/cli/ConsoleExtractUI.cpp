@@ -2,6 +2,7 @@
 #include "cli/ConsoleExtractUI.h"
 
 #include "cli/TextFormat.h"
+#include "platform/base/Win32Errors.h"
 
 #include <cctype>
 #include <cstdio>
@@ -134,6 +135,11 @@ HRESULT CConsoleExtractUI::ArchiveDone(HRESULT result)
         return result;
     if (!m_context.Failure().empty())
         return result;
+    if (result == HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) {
+        // Damage found outside any one item (a cut header, a failed check of the packed stream).
+        m_context.Error("data error (the archive is damaged): " + DisplayPath(m_currentArchive));
+        return S_OK;
+    }
     m_context.Error(DisplayPath(m_currentArchive) + ": " + ResultText(result)
                     + (m_currentItem.IsEmpty() ? std::string() : " (at " + ItemPathText(m_currentItem) + ")"));
     // A full disk ends the run; other failures end only this archive.

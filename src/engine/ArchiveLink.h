@@ -30,6 +30,12 @@ public:
     HRESULT Close();
     // Releases the readers, then unloads the libraries; the link is empty again.
     void Release();
+    // Reads the outer level's item on to its end when an inner archive was
+    // opened in it, so that the outer format's checks (the gzip CRC and
+    // length, the bzip2 stream CRC) run although the inner reader stops at its
+    // own end marker or read only some items. S_OK without an inner level;
+    // a failed check or cut data is kDataErrorResult.
+    HRESULT ReadOuterToEnd();
 
     bool IsOpen() const { return m_outerReader != nullptr; }
     bool HasInner() const { return m_innerReader != nullptr; }
@@ -44,6 +50,8 @@ public:
     HMODULE m_innerLibrary { nullptr };
     CComPtr<IArchiveReader> m_outerReader;
     CComPtr<IArchiveReader> m_innerReader;
+    // The outer item's stream the inner reader reads.
+    CComPtr<ISeekReadStream> m_innerStream;
     CWideString m_outerDefaultItemName;
     CWideString m_innerDefaultItemName;
     CFormatInfo m_outerFormat;

@@ -144,7 +144,10 @@ CRecordList<int> OrderFormatCandidates(CObjectList<CFormatInfo> const& formats, 
         if (position >= 0)
             found.push_back({ order[i], position });
     }
-    std::stable_sort(found.begin(), found.end(), [](CFound a, CFound b) { return a.position < b.position; });
+    // At the same position the later format of the list goes first.
+    std::sort(found.begin(), found.end(), [](CFound a, CFound b) {
+        return a.position < b.position || (a.position == b.position && a.index > b.index);
+    });
     CRecordList<int> result;
     for (CFound const& item : found)
         result.Add(item.index);
@@ -157,15 +160,17 @@ CRecordList<int> OrderFormatCandidates(CObjectList<CFormatInfo> const& formats, 
 
 HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileName,
                              CObjectList<CFormatInfo> const& formats, CEngineOpenCallback* callback,
-                             COpenedFormat& opened)
+                             COpenedFormat& opened, FormatChoice choice)
 {
-    CRecordList<int> order = OrderFormatCandidates(formats, fileName, nullptr, 0);
-    if (!AnyFormatListsExtension(formats, fileName)) {
+    CRecordList<int> order;
+    if (choice == FormatChoice::ByExtension && AnyFormatListsExtension(formats, fileName)) {
+        order = OrderFormatCandidates(formats, fileName, nullptr, 0);
+    } else {
         std::vector<UInt8> head(kSignatureSearchSize);
         RINOK(stream->Seek(0, STREAM_SEEK_SET, nullptr));
         UInt32 headSize = 0;
         RINOK(ReadStreamFully(stream, head.data(), kSignatureSearchSize, &headSize));
-        order = OrderFormatCandidates(formats, fileName, head.data(), headSize);
+        order = OrderFormatCandidates(formats, CWideString(), head.data(), headSize);
     }
 
     HRESULT lastError = S_OK;
@@ -255,12 +260,19 @@ HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui
     }
     RINOK(callback->SetSubArchiveName(innerName.Ptr()));
 
+    // The stored name may be anything (a .tgz whose header names it
+    // "backup.tgz"): when the formats of its extension all decline the
+    // stream, its signature decides, for the inner level only.
     COpenedFormat inner;
-    if (OpenWithFormatChoice(seekable, innerName, formats, callback, inner) == S_OK) {
+    HRESULT innerResult = OpenWithFormatChoice(seekable, innerName, formats, callback, inner);
+    if (innerResult != S_OK && innerResult != E_ABORT && AnyFormatListsExtension(formats, innerName))
+        innerResult = OpenWithFormatChoice(seekable, innerName, formats, callback, inner, FormatChoice::BySignature);
+    if (innerResult == S_OK) {
         link.m_innerReader = inner.m_reader;
         link.m_innerLibrary = inner.m_library;
         link.m_innerFormat = inner.m_format;
         link.m_innerDefaultItemName = inner.m_defaultItemName;
+        link.m_innerStream = seekable;
     }
     return S_OK;
 }

@@ -6,8 +6,9 @@
 // whose extension matches the file name first and falls back to the start
 // signatures found in the first 200 KiB. When the opened archive offers its
 // single item as a stream (a .tgz, a .tar.bz2, a split .001 set), the archive
-// inside is opened as a second level; a failure there only leaves the link one
-// level deep.
+// inside is opened as a second level, by its stored name and, when the formats
+// of that name decline it, by its signature; a failure there only leaves the
+// link one level deep.
 #pragma once
 
 #include "engine/ArchiveLink.h"
@@ -37,9 +38,13 @@ struct COpenedFormat {
 // first bytes first. `fileName` is the
 // name without folder. Same results as OpenArchiveFile; on success the caller
 // owns `opened.m_library` (see CArchiveLink).
+enum class FormatChoice {
+    ByExtension, // the formats that list the name's extension when there are any
+    BySignature, // every format, by the signatures in the first bytes, whatever the name
+};
 HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileName,
                              CObjectList<CFormatInfo> const& formats, CEngineOpenCallback* callback,
-                             COpenedFormat& opened);
+                             COpenedFormat& opened, FormatChoice choice = FormatChoice::ByExtension);
 
 // The formats tried for a file name and its first bytes, in order (`head`,
 // up to kSignatureSearchSize, is only looked at when no format lists the

@@ -46,9 +46,10 @@ int FindExact(CWideStringList const& list, CWideString const& item)
 
 }
 
-HRESULT ExtractOneArchive(IArchiveReader* reader, CWideString const& defaultItemName, CCensorNode const& censorRoot,
+HRESULT ExtractOneArchive(CArchiveLink& link, CWideString const& defaultItemName, CCensorNode const& censorRoot,
                           CExtractJobOptions const& options, IExtractUI* extractUI, CWideString& errorMessage)
 {
+    IArchiveReader* const reader = link.InnermostReader();
     UInt32 count = 0;
     RINOK(reader->GetItemCount(&count));
     CRecordList<UInt32> selected;
@@ -77,8 +78,10 @@ HRESULT ExtractOneArchive(IArchiveReader* reader, CWideString const& defaultItem
     CComPtr<CEngineExtractCallback> callback(new CEngineExtractCallback);
     callback->Init(reader, extractUI, outputFolder, options.m_pathMode, options.m_overwriteMode, CWideStringList(),
                    defaultItemName, options.m_archiveInfo.m_lastWriteTime, options.m_archiveInfo.m_attributes);
-    HRESULT const result = reader->Extract(selected.begin(), static_cast<UInt32>(selected.Count()),
-                                           options.m_testMode ? 1 : 0, callback);
+    HRESULT result = reader->Extract(selected.begin(), static_cast<UInt32>(selected.Count()),
+                                     options.m_testMode ? 1 : 0, callback);
+    if (result == S_OK)
+        result = link.ReadOuterToEnd();
     return extractUI->ArchiveDone(result);
 }
 
@@ -116,7 +119,7 @@ HRESULT ExtractArchives(CWideStringList& archivePaths, CWideStringList& fullPath
             RINOK(extractUI->UsePassword(password.Ptr()));
 
         options.m_defaultItemName = link.InnermostDefaultItemName();
-        RINOK(ExtractOneArchive(link.InnermostReader(), options.m_defaultItemName, censorRoot, options, extractUI,
+        RINOK(ExtractOneArchive(link, options.m_defaultItemName, censorRoot, options, extractUI,
                                 errorMessage));
         if (!errorMessage.IsEmpty())
             return E_FAIL;

@@ -21,6 +21,8 @@ HRESULT ExtractArchives(CWideStringList& archivePaths, CWideStringList& fullPath
                         CExtractJobOptions& options, IOpenUI* openUI, IExtractUI* extractUI,
                         CWideString& errorMessage);
 
-// Extracts (or tests) the items of one opened archive that the censor selects.
-HRESULT ExtractOneArchive(IArchiveReader* reader, CWideString const& defaultItemName, CCensorNode const& censorRoot,
+// Extracts (or tests) the items of the innermost level of one opened archive
+// that the censor selects, then reads the outer level to its end
+// (CArchiveLink::ReadOuterToEnd): a failed check there is the archive's result.
+HRESULT ExtractOneArchive(CArchiveLink& link, CWideString const& defaultItemName, CCensorNode const& censorRoot,
                           CExtractJobOptions const& options, IExtractUI* extractUI, CWideString& errorMessage);

@@ -241,7 +241,10 @@ HRESULT CTarHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMode
             RINOK(ExtractItem(callback, index, testMode, produce));
             completed += m_items[index].size;
         }
-        return callback->SetCompleted(&completed);
+        RINOK(callback->SetCompleted(&completed));
+        // The members after a damaged or cut header are lost: the archive is
+        // damaged whichever members were asked for.
+        return m_damaged ? kDataErrorResult : S_OK;
     });
 }
 

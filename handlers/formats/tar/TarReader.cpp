@@ -29,28 +29,29 @@ constexpr std::size_t kProgressStep = 256;
 
 using PaxRecords = std::vector<std::pair<std::string, std::string>>;
 
-// Parses "length key=value\n" records; stops at the first malformed one.
-PaxRecords ParsePaxRecords(std::string const& text)
+// Parses "length key=value\n" records; false when a record is malformed or
+// runs past the end of the data (the header is damaged). Zero bytes after the
+// last record are padding.
+bool ParsePaxRecords(std::string const& text, PaxRecords& records)
 {
-    PaxRecords records;
     std::size_t position = 0;
-    while (position < text.size()) {
+    while (position < text.size() && text[position] != '\0') {
         std::size_t length = 0;
         auto [end, error] = std::from_chars(text.data() + position, text.data() + text.size(), length);
         if (error != std::errc() || length == 0 || length > text.size() - position)
-            break;
+            return false;
         std::size_t const space = static_cast<std::size_t>(end - text.data());
         std::size_t const recordEnd = position + length;
         if (space >= recordEnd || text[space] != ' ' || text[recordEnd - 1] != '\n')
-            break;
+            return false;
         std::string_view const body(text.data() + space + 1, recordEnd - 1 - (space + 1));
         std::size_t const equals = body.find('=');
         if (equals == std::string_view::npos)
-            break;
+            return false;
         records.emplace_back(std::string(body.substr(0, equals)), std::string(body.substr(equals + 1)));
         position = recordEnd;
     }
-    return records;
+    return true;
 }
 
 std::optional<UInt64> ParseDecimal(std::string_view text)
@@ -146,8 +147,9 @@ struct CPendingHeaders {
     }
 };
 
-// Applies pax records (global first, then local, later records winning).
-void ApplyPax(CTarItem& item, CPendingHeaders const& pending, std::optional<UInt64>& realSize, bool& sparseMapInData)
+// Applies pax records (global first, then local, later records winning);
+// false when a size record is not a number that fits (a damaged header).
+bool ApplyPax(CTarItem& item, CPendingHeaders const& pending, std::optional<UInt64>& realSize, bool& sparseMapInData)
 {
     PaxRecords records(pending.global.begin(), pending.global.end());
     records.insert(records.end(), pending.local.begin(), pending.local.end());
@@ -159,8 +161,10 @@ void ApplyPax(CTarItem& item, CPendingHeaders const& pending, std::optional<UInt
         } else if (key == "linkpath") {
             item.linkName = value;
         } else if (key == "size") {
-            if (auto size = ParseDecimal(value))
-                item.packedSize = item.size = *size;
+            auto size = ParseDecimal(value);
+            if (!size)
+                return false;
+            item.packedSize = item.size = *size;
         } else if (key == "mtime") {
             item.writeTime = ParsePaxTime(value);
         } else if (key == "atime") {
@@ -201,6 +205,7 @@ void ApplyPax(CTarItem& item, CPendingHeaders const& pending, std::optional<UInt
         item.isSparse = true;
         sparseMapInData = true;
     }
+    return true;
 }
 
 // Reads the map at the start of a pax 1.0 sparse member's data and moves the
@@ -297,13 +302,33 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
     UInt64 position = 0;
     TarBlock block;
     bool first = true;
-    while (position + kTarBlockSize <= length) {
+    while (position < length) {
         RINOK(SeekTo(stream, position));
         std::size_t got = 0;
-        RINOK(ReadFully(stream, block, kTarBlockSize, &got));
+        HRESULT const read = ReadFully(stream, block, kTarBlockSize, &got);
+        if (IsItemError(read)) {
+            // A packed stream that fails to decode on the way to this header:
+            // the members read so far stay, the archive is damaged.
+            if (first)
+                return S_FALSE;
+            damaged = true;
+            break;
+        }
+        RINOK(read);
         if (got < kTarBlockSize) {
-            // The stream ends without the end blocks (tolerated) or inside a block.
-            damaged = got != 0 && !first;
+            // The stream ends without the end blocks (tolerated), or inside a
+            // header: the members after it are cut off.
+            damaged = !first && std::any_of(block, block + got, [](UInt8 byte) { return byte != 0; });
+            if (got == 0 && !first && !damaged) {
+                // Or before this position, inside the last member's data (a
+                // stream that cannot tell its length shows it only here).
+                RINOK(SeekTo(stream, position - 1));
+                std::size_t last = 0;
+                HRESULT const tail = ReadFully(stream, block, 1, &last);
+                damaged = IsItemError(tail) || (tail == S_OK && last == 0);
+                if (!IsItemError(tail))
+                    RINOK(tail);
+            }
             break;
         }
         if (IsZeroBlock(block)) {
@@ -345,18 +370,24 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
             }
             std::string text;
             HRESULT const result = ReadExtensionData(stream, dataOffset, size, text);
-            if (result == kDataErrorResult) {
+            if (IsItemError(result)) {
                 damaged = true;
                 break;
             }
             RINOK(result);
-            if (type == TarType::kPaxLocal) {
-                auto records = ParsePaxRecords(text);
-                pending.local.insert(pending.local.end(), records.begin(), records.end());
-            } else if (type == TarType::kPaxGlobal) {
-                for (auto& [key, value] : ParsePaxRecords(text))
-                    pending.global[key] = value;
-                pending.active = false; // a global header is not part of the next member
+            if (type == TarType::kPaxLocal || type == TarType::kPaxGlobal) {
+                PaxRecords records;
+                if (!ParsePaxRecords(text, records)) {
+                    damaged = true;
+                    break;
+                }
+                if (type == TarType::kPaxLocal) {
+                    pending.local.insert(pending.local.end(), records.begin(), records.end());
+                } else {
+                    for (auto& [key, value] : records)
+                        pending.global[key] = value;
+                    pending.active = false; // a global header is not part of the next member
+                }
             } else {
                 // The name is NUL-terminated inside its data.
                 text.resize(std::strlen(text.c_str()));
@@ -409,7 +440,10 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
         if (pending.longLink)
             item.linkName = *pending.longLink;
         bool sparseMapInData = false;
-        ApplyPax(item, pending, realSize, sparseMapInData);
+        if (!ApplyPax(item, pending, realSize, sparseMapInData)) {
+            damaged = true;
+            break;
+        }
         item.dataOffset = itemDataOffset;
         // Links, folders and devices store no data whatever their size field says
         // (old writers put the target's size into hard links).

@@ -4,6 +4,7 @@
 
 #include "core/RefCountedObject.h"
 #include "engine/contract/ItemProperty.h"
+#include "handlers/kit/ItemErrors.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/Utf8Text.h"
 
@@ -519,24 +520,59 @@ TEST_F(TarTest, HostileArchivesFailCleanly)
     }
     Append(sparseLies, Padded(PatternBytes(512)));
 
+    // A good member, then a pax header whose record runs past its data.
+    Bytes paxPastBlock = good;
+    {
+        Bytes const path = PaxRecord("path", "long.txt");
+        Bytes const cut(path.begin(), path.end() - 3);
+        Append(paxPastBlock, HeaderBlock("PaxHeader/x", 'x', cut.size()));
+        Append(paxPastBlock, Padded(cut));
+        Append(paxPastBlock, HeaderBlock("b.txt", '0', content.size()));
+        Append(paxPastBlock, Padded(content));
+    }
+    // A good member, then a pax size too large for 64 bits.
+    Bytes paxOverflow = good;
+    {
+        Bytes const size = PaxRecord("size", "184467440737095516160");
+        Append(paxOverflow, HeaderBlock("PaxHeader/x", 'x', size.size()));
+        Append(paxOverflow, Padded(size));
+        Append(paxOverflow, HeaderBlock("b.txt", '0', content.size()));
+        Append(paxOverflow, Padded(content));
+    }
+    // A good member, then the archive ends inside the next header.
+    Bytes cutInSecondHeader = good;
+    {
+        Bytes const next = HeaderBlock("b.txt", '0', content.size());
+        cutInSecondHeader.insert(cutInSecondHeader.end(), next.begin(), next.begin() + 100);
+    }
+
+    // `archive` is what Extract answers: the members after a damaged header
+    // are lost, so the archive is damaged whichever members were extracted.
     struct Case {
         const char* name;
         Bytes archive;
         HRESULT open;
         std::vector<std::wstring> paths;
         std::vector<ItemResult> results;
+        HRESULT extract;
     } const cases[] = {
-        { "short file", Bytes(100, 'x'), S_FALSE, {}, {} },
-        { "bad first checksum", withEnd(badFirstChecksum), S_FALSE, {}, {} },
-        { "bad later checksum keeps earlier members", withEnd(badSecondChecksum), S_OK, { L"a.txt" }, { ItemResult::Ok } },
-        { "data cut short", truncatedData, S_OK, { L"cut.bin" }, { ItemResult::DataError } },
-        { "huge base-256 size", withEnd(hugeSize), S_OK, { L"huge.bin" }, { ItemResult::DataError } },
-        { "huge pax header", withEnd(hugePax), S_FALSE, {}, {} },
-        { "pax size past the end", withEnd(paxLies), S_OK, { L"lies.bin" }, { ItemResult::DataError } },
+        { "short file", Bytes(100, 'x'), S_FALSE, {}, {}, S_OK },
+        { "bad first checksum", withEnd(badFirstChecksum), S_FALSE, {}, {}, S_OK },
+        { "bad later checksum keeps earlier members", withEnd(badSecondChecksum), S_OK, { L"a.txt" },
+          { ItemResult::Ok }, kDataErrorResult },
+        { "data cut short", truncatedData, S_OK, { L"cut.bin" }, { ItemResult::DataError }, kDataErrorResult },
+        { "huge base-256 size", withEnd(hugeSize), S_OK, { L"huge.bin" }, { ItemResult::DataError }, kDataErrorResult },
+        { "huge pax header", withEnd(hugePax), S_FALSE, {}, {}, S_OK },
+        { "pax size past the end", withEnd(paxLies), S_OK, { L"lies.bin" }, { ItemResult::DataError },
+          kDataErrorResult },
+        { "pax record past its data", withEnd(paxPastBlock), S_OK, { L"a.txt" }, { ItemResult::Ok }, kDataErrorResult },
+        { "pax size overflows", withEnd(paxOverflow), S_OK, { L"a.txt" }, { ItemResult::Ok }, kDataErrorResult },
+        { "cut inside the second header", cutInSecondHeader, S_OK, { L"a.txt" }, { ItemResult::Ok }, kDataErrorResult },
+        { "no end blocks after a whole member", good, S_OK, { L"a.txt" }, { ItemResult::Ok }, S_OK },
         { "names reported raw", withEnd(tricks), S_OK, { L"..\\..\\escape.txt", L"\\etc\\absolute.txt" },
-          { ItemResult::Ok, ItemResult::Ok } },
-        { "sparse map larger than the data", withEnd(sparseLies), S_OK, { L"sparse" }, { ItemResult::DataError } },
-        { "only zeros is an empty archive", Bytes(10240, 0), S_OK, {}, {} },
+          { ItemResult::Ok, ItemResult::Ok }, S_OK },
+        { "sparse map larger than the data", withEnd(sparseLies), S_OK, { L"sparse" }, { ItemResult::DataError }, S_OK },
+        { "only zeros is an empty archive", Bytes(10240, 0), S_OK, {}, {}, S_OK },
     };
     for (auto const& c : cases) {
         for (bool sized : { true, false }) {
@@ -552,7 +588,7 @@ TEST_F(TarTest, HostileArchivesFailCleanly)
                 EXPECT_EQ(items[i].path, c.paths[i]) << c.name;
             for (bool test : { false, true }) {
                 CExtractRun const run = ExtractToMemory(reader, {}, test);
-                ASSERT_EQ(run.result, S_OK) << c.name;
+                ASSERT_EQ(run.result, c.extract) << c.name;
                 EXPECT_EQ(run.protocolErrors, 0) << c.name;
                 for (std::size_t i = 0; i < c.results.size(); ++i)
                     EXPECT_EQ(run.items.at(static_cast<UInt32>(i)).result, static_cast<Int32>(c.results[i])) << c.name;
