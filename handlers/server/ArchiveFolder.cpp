@@ -5,9 +5,10 @@
 #include "engine/FileSystemHelpers.h"
 #include "engine/UpdatePair.h"
 #include "folders/FolderResults.h"
-#include "platform/base/Win32Errors.h"
 #include "handlers/server/FolderExtractCallback.h"
 #include "handlers/server/ServerCallbacks.h"
+#include "platform/base/FileNameIdentity.h"
+#include "platform/base/Win32Errors.h"
 #include "platform/system/TimeApi.h"
 
 #include <algorithm>
@@ -502,16 +503,14 @@ HRESULT CArchiveFolder::CopyItemsFrom(const wchar_t* sourceFolder, const wchar_t
         // A new item takes the place of an archive item of the same name.
         std::vector<CWideString> addedNames;
         for (CDiskItem const& item : change.m_added) {
-            CWideString normalised = NormaliseItemName(item.m_name);
-            normalised.MakeUpper();
-            addedNames.push_back(normalised);
+            addedNames.push_back(NormaliseItemName(item.m_name));
         }
-        std::sort(addedNames.begin(), addedNames.end());
+        auto const before = [](CWideString const& a, CWideString const& b) { return CompareFileNames(a.View(), b.View()) < 0; };
+        std::sort(addedNames.begin(), addedNames.end(), before);
         std::vector<UInt32> replaced;
         for (UInt32 index = 0; index < m_tree->ItemCount(); ++index) {
-            CWideString stored = NormaliseItemName(m_tree->StoredPath(index));
-            stored.MakeUpper();
-            if (std::binary_search(addedNames.begin(), addedNames.end(), stored))
+            CWideString const stored = NormaliseItemName(m_tree->StoredPath(index));
+            if (std::binary_search(addedNames.begin(), addedNames.end(), stored, before))
                 replaced.push_back(index);
         }
         KeepAllExcept(replaced, change);

@@ -2,6 +2,7 @@
 #include "handlers/server/ArchiveTree.h"
 
 #include "engine/contract/ItemProperty.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/FileAttributes.h"
 
@@ -50,11 +51,7 @@ CWideString CArchiveNode::Path() const
 CArchiveNode* CArchiveNode::FindChild(CWideString const& name) const
 {
     for (auto const& child : m_children) {
-        if (child->m_name == name)
-            return child.get();
-    }
-    for (auto const& child : m_children) {
-        if (child->m_name.CompareNoCase(name) == 0)
+        if (SameFileName(child->m_name.View(), name.View()))
             return child.get();
     }
     return nullptr;

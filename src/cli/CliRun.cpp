@@ -38,8 +38,9 @@ int FinishJob(HRESULT result, CConsoleContext& context, std::string const& failu
         PrintError(context.Failure());
         return kExitFailure;
     }
+    // Ctrl+C, or "quit" at a question (a failure with a text was told above).
     if (result == E_ABORT)
-        return WasInterrupted() || result == E_ABORT ? kExitInterrupted : kExitFailure;
+        return kExitInterrupted;
     if (result == E_OUTOFMEMORY) {
         PrintError("out of memory");
         return kExitOutOfMemory;
@@ -55,9 +56,8 @@ int FinishJob(HRESULT result, CConsoleContext& context, std::string const& failu
 
 int RunExtract(CArchiveJobOptions& job, CConsoleContext& context)
 {
+    // Without -o the output folder is empty: names are taken relative to the current folder.
     CExtractJobOptions options = ExtractOptionsFromJob(job);
-    if (!options.m_testMode && options.m_outputFolder.IsEmpty())
-        options.m_outputFolder.Empty(); // the current folder
     CConsoleOpenUI openUI(context);
     CComPtr<CConsoleExtractUI> extractUI(new CConsoleExtractUI(context, options.m_testMode));
     CWideString errorMessage;

@@ -5,6 +5,11 @@
 #include "core/StringConvert.h"
 
 #include <cstdio>
+#include <string_view>
+
+namespace {
+constexpr std::string_view kErrorPrefix = "ERROR: ";
+}
 
 HRESULT CConsoleContext::CheckBreak() const { return WasInterrupted() ? E_ABORT : S_OK; }
 
@@ -45,7 +50,11 @@ void CConsoleContext::Error(std::string const& text)
 {
     ++m_errors;
     m_progress.Clear();
-    std::fprintf(stderr, "ERROR: %s\n", text.c_str());
+    // The engine's own texts may carry the prefix already.
+    std::string_view const body = std::string_view(text).starts_with(kErrorPrefix)
+        ? std::string_view(text).substr(kErrorPrefix.size())
+        : std::string_view(text);
+    std::fprintf(stderr, "%s%.*s\n", kErrorPrefix.data(), static_cast<int>(body.size()), body.data());
 }
 
 void CConsoleContext::SetFailure(std::string const& text)

@@ -9,6 +9,7 @@
 #include "engine/FormatList.h"
 #include "engine/SharedNameList.h"
 #include "engine/Wildcard.h"
+#include "platform/base/FileNameIdentity.h"
 
 namespace Message = CommandLineMessage;
 
@@ -217,7 +218,8 @@ void ApplyUpdateTail(CWideString const& tail, CommandKind command, CUpdateJobOpt
 
 void SortArchivePaths(CWideStringList& paths)
 {
-    paths.Sort([](CWideString const& a, CWideString const& b, void*) { return a.CompareNoCase(b); }, nullptr);
+    paths.Sort([](CWideString const& a, CWideString const& b, void*) { return CompareFileNames(a.View(), b.View()); },
+               nullptr);
 }
 
 // T, E, X and L: the archives to process come from the disk.

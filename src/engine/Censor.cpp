@@ -3,6 +3,7 @@
 
 #include "engine/FileFind.h"
 #include "engine/Wildcard.h"
+#include "platform/base/FileNameIdentity.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void TakeDiskSpelling(CWideString const& prefix, CWideString& name)
 int CCensor::FindGroup(CWideString const& prefix) const
 {
     for (int i = 0; i < m_groups.Count(); ++i) {
-        if (m_groups[i].m_prefix.CompareNoCase(prefix) == 0)
+        if (SameFileName(m_groups[i].m_prefix.View(), prefix.View()))
             return i;
     }
     return -1;

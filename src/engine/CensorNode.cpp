@@ -2,6 +2,7 @@
 #include "engine/CensorNode.h"
 
 #include "engine/Wildcard.h"
+#include "platform/base/FileNameIdentity.h"
 
 #include <utility>
 
@@ -92,7 +93,7 @@ void CCensorNode::AdoptChildren()
 int CCensorNode::FindChild(CWideString const& name) const
 {
     for (int i = 0; i < m_children.Count(); ++i) {
-        if (m_children[i].m_name.CompareNoCase(name) == 0)
+        if (SameFileName(m_children[i].m_name.View(), name.View()))
             return i;
     }
     return -1;

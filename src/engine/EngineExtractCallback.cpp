@@ -8,6 +8,7 @@
 #include "engine/StoredPath.h"
 #include "engine/Wildcard.h"
 #include "engine/contract/ItemProperty.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/FileApi.h"
@@ -124,7 +125,7 @@ bool CEngineExtractCallback::MakeRelativeParts(CWideStringList& parts) const
         if (removed >= stored.Count())
             return false;
         for (int i = 0; i < removed; ++i) {
-            if (stored[i].CompareNoCase(m_partsToRemove[i]) != 0)
+            if (!SameFileName(stored[i].View(), m_partsToRemove[i].View()))
                 return false;
         }
         relative = JoinPathParts(stored, removed);
@@ -267,11 +268,10 @@ HRESULT CEngineExtractCallback::GetStreamFor(UInt32 index, IWriteStream** stream
             CWideString folder = m_outputFolder;
             for (int i = 0; i < folderCount; ++i)
                 folder += parts[i] + L"\\";
-            RINOK(m_ui->ReportError(ErrorText(chain == FolderChainResult::LinkOnPath
-                                                  ? L"ERROR: Symbolic link on the output path, not followed: "
-                                                  : L"ERROR: Can not create output folder ",
-                                              folder)
-                                        .Ptr()));
+            // A folder that cannot be made fails each file below it as that file.
+            RINOK(m_ui->ReportError(chain == FolderChainResult::LinkOnPath
+                                        ? ErrorText(L"ERROR: Symbolic link on the output path, not followed: ", folder).Ptr()
+                                        : ErrorText(L"can not open output file ", m_outputFolder + JoinPathParts(parts)).Ptr()));
             return S_OK;
         }
         folderReady = true;

@@ -10,6 +10,7 @@
 #include "engine/TempFolder.h"
 #include "engine/Wildcard.h"
 #include "engine/contract/ItemProperty.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"
@@ -139,7 +140,7 @@ bool FindPackedFormat(CUpdateJobOptions const& options, CObjectList<CDiskItem> c
     CWideString const innerExtension = ExtensionOf(itemName);
     if (innerExtension.IsEmpty())
         return false;
-    if (diskItems.Count() == 1 && !diskItems[0].IsFolder() && NormaliseItemName(diskItems[0].m_name).CompareNoCase(itemName) == 0)
+    if (diskItems.Count() == 1 && !diskItems[0].IsFolder() && SameFileName(NormaliseItemName(diskItems[0].m_name).View(), itemName.View()))
         return false;
     for (int i = 0; i < formats.Count(); ++i) {
         if (i == outer || !formats[i].m_canUpdate)

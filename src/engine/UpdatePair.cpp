@@ -5,13 +5,15 @@
 #include "core/SystemError.h"
 #include "core/TextError.h"
 #include "engine/UpdateUI.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/system/TimeApi.h"
 
 #include <vector>
 
 namespace {
 
-// Item indices sorted by name without case; equal names raise the duplicate error.
+// Item indices sorted by name in the host's order of names; equal names raise
+// the duplicate error (names that differ only in case are two files here).
 template<typename Item>
 std::vector<int> SortedIndices(CObjectList<Item> const& items, std::vector<CWideString> const& names)
 {
@@ -19,12 +21,12 @@ std::vector<int> SortedIndices(CObjectList<Item> const& items, std::vector<CWide
     for (int i = 0; i < items.Count(); ++i)
         order[static_cast<std::size_t>(i)] = i;
     HeapSort(order.data(), static_cast<int>(order.size()), [&](int a, int b) {
-        return names[static_cast<std::size_t>(a)].CompareNoCase(names[static_cast<std::size_t>(b)]);
+        return CompareFileNames(names[static_cast<std::size_t>(a)].View(), names[static_cast<std::size_t>(b)].View());
     });
     for (std::size_t i = 1; i < order.size(); ++i) {
         CWideString const& first = names[static_cast<std::size_t>(order[i - 1])];
         CWideString const& second = names[static_cast<std::size_t>(order[i])];
-        if (first.CompareNoCase(second) == 0) {
+        if (SameFileName(first.View(), second.View())) {
             CWideString text(UpdateMessage::kDuplicateFileName);
             text += L'\n';
             text += first;
@@ -113,8 +115,8 @@ void BuildUpdatePairs(CObjectList<CDiskItem> const& diskItems, CObjectList<CArch
     while (d < diskOrder.size() && a < archiveOrder.size()) {
         int const diskIndex = diskOrder[d];
         int const archiveIndex = archiveOrder[a];
-        int const compare = diskNames[static_cast<std::size_t>(diskIndex)].CompareNoCase(
-            archiveNames[static_cast<std::size_t>(archiveIndex)]);
+        int const compare = CompareFileNames(diskNames[static_cast<std::size_t>(diskIndex)].View(),
+                                             archiveNames[static_cast<std::size_t>(archiveIndex)].View());
         if (compare < 0) {
             diskOnly(diskIndex);
             ++d;

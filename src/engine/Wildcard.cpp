@@ -1,9 +1,11 @@
 // Wildcard matching and path splitting.
 #include "engine/Wildcard.h"
 
+#include "platform/base/FileNameIdentity.h"
+
 namespace {
 
-bool SameChar(wchar_t a, wchar_t b) { return a == b || CWideString::UpperChar(a) == CWideString::UpperChar(b); }
+bool SameChar(wchar_t a, wchar_t b) { return SameFileNameChar(a, b); }
 
 }
 

@@ -13,6 +13,7 @@
 #include "engine/FileFind.h"
 #include "engine/FileSystemHelpers.h"
 #include "folders/FileSystemFolder.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/base/LastError.h"
 #include "platform/system/SystemErrors.h"
 
@@ -52,7 +53,7 @@ bool IsSameOrInside(CWideString const& source, CWideString const& target)
 {
     if (target.Length() < source.Length())
         return false;
-    if (target.Left(source.Length()).CompareNoCase(source) != 0)
+    if (!SameFileName(target.Left(source.Length()).View(), source.View()))
         return false;
     return target.Length() == source.Length() || target[source.Length()] == L'\\';
 }
@@ -139,7 +140,7 @@ HRESULT CFileSystemCopy::PrepareFileWrite(CCopySource const& source, CWideString
                                           CWideString& finalTarget, bool& write)
 {
     write = false;
-    if (target.CompareNoCase(source.m_path) == 0)
+    if (SameFileName(target.View(), source.m_path.View()))
         return Report(Quoted(L"can not move file '", target, L"' onto itself"), E_ABORT);
     CBstr chosen;
     Int32 answer = 0;
@@ -173,14 +174,14 @@ HRESULT CFileSystemCopy::CopyOneFile(CCopySource const& source, CWideString cons
         m_progressResult = S_OK;
         if (!CopyFileEx(source.m_path.Ptr(), finalTarget.Ptr(), CopyProgress, this, nullptr,
                         COPY_FILE_FAIL_IF_EXISTS)) {
-            // A copy cancelled through SetCompleted ends with that answer; the
-            // user asked for it, so it is no failure to report.
-            if (m_progressResult != S_OK)
-                return m_progressResult;
+            // Every failed copy is reported, also one cancelled through
+            // SetCompleted (the request was aborted); that answer then ends
+            // the operation.
             DWORD const error = GetLastError();
             CWideString message(SystemErrorText(error).c_str());
             message += Quoted(L" '", finalTarget, L"'");
-            return Report(message, E_ABORT);
+            HRESULT const reported = Report(message, E_ABORT);
+            return reported == E_ABORT && m_progressResult != S_OK ? m_progressResult : reported;
         }
     }
     return CountFile(source);

@@ -378,8 +378,9 @@ HRESULT CFileSystemFolder::DeleteItems(const UInt32* indices, UInt32 count, IPro
             if (!removed)
                 return LastErrorResultOr(E_FAIL);
             if (progress) {
-                UInt64 const done = i + 1;
-                RINOK(progress->SetCompleted(&done));
+                // The position of the item just deleted (0 for the first).
+                UInt64 const position = i;
+                RINOK(progress->SetCompleted(&position));
             }
         }
         return S_OK;

@@ -3,6 +3,7 @@
 
 #include "engine/InFileStream.h"
 #include "platform/base/CodePages.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/FileSystemApi.h"
@@ -96,7 +97,7 @@ void SplitLine(std::wstring_view line, CWideString& name, CWideString& comment)
 
 int ComparePairs(CCommentPair const& a, CCommentPair const& b, void*)
 {
-    return a.m_name.CompareNoCase(b.m_name);
+    return CompareFileNames(a.m_name.View(), b.m_name.View());
 }
 
 bool NeedsQuotes(CWideString const& name)
@@ -171,7 +172,7 @@ int CFolderComments::Search(CWideString const& name, bool& found) const
     int high = m_pairs.Count();
     while (low < high) {
         int const middle = (low + high) / 2;
-        int const order = name.CompareNoCase(m_pairs[middle].m_name);
+        int const order = CompareFileNames(name.View(), m_pairs[middle].m_name.View());
         if (order == 0) {
             found = true;
             return middle;

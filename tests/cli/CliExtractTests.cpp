@@ -159,6 +159,9 @@ TEST(CliExtract, HostileArchivesStayInsideTheOutputFolder)
     EXPECT_EQ(ReadFile(folder / "out-x-dots.zip" / "ok" / "fine.txt"), "fine");
     EXPECT_EQ(ReadFile(folder / "out-x-dots.zip" / "evil1.txt"), "x");
     EXPECT_EQ(ReadFile(folder / "out-x-duplicates.zip" / "dup.txt"), "second");
+    // Names that differ in case are two files.
+    EXPECT_EQ(ReadFile(folder / "out-x-duplicates.zip" / "Case.txt"), "upper");
+    EXPECT_EQ(ReadFile(folder / "out-x-duplicates.zip" / "case.txt"), "lower");
 }
 
 // A link that already sits in the output folder is never written through:

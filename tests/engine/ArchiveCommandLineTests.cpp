@@ -181,6 +181,7 @@ TEST_F(ArchiveCommandLineTest, FailuresCarryTheirMessages)
         { L"t " + Quoted(missing), "cannot find archive" },
         { L"t -an -ai!" + Quoted(Path("folders/*.zip")), "there is no such archive" }, // folders only
         { L"l -an -ai!" + Quoted(Path("many/*.rar")), "there is no such archive" },
+        { L"l -an -ai!" + Quoted(Path("many/*.ZIP")), "there is no such archive" },   // names keep their case
         { L"a -tnosuch x.zip", "Incorrect archive type was assigned" },
         { L"a -v10MB x.zip", "Incorrect volume size" },
         { L"a -vM x.zip", "Incorrect volume size" },
@@ -431,7 +432,7 @@ TEST_F(ArchiveCommandLineTest, RecordedFlags)
     EXPECT_EQ(Parse(L"l" + SelectArchive()).m_listCodePage, 65001u);
 }
 
-TEST_F(ArchiveCommandLineTest, ArchivesFromPatternsAreSortedWithoutCase)
+TEST_F(ArchiveCommandLineTest, ArchivesFromPatternsAreSortedAndChosenByExactName)
 {
     CArchiveJobOptions const all = Parse(L"t -an -ai!" + Quoted(Path("many/*.zip")));
     std::vector<CWideString> const expected { Path("many/A.zip"), Path("many/b.zip"), Path("many/c.zip") };
@@ -441,9 +442,12 @@ TEST_F(ArchiveCommandLineTest, ArchivesFromPatternsAreSortedWithoutCase)
         EXPECT_EQ(all.m_archivePathsFullSorted[i], expected[static_cast<std::size_t>(i)]);
     }
     // An exclude without a folder applies to the archive group too.
-    CArchiveJobOptions const some = Parse(L"t -an -ai!" + Quoted(Path("many/*.zip")) + L" -ax!B.ZIP");
+    CArchiveJobOptions const some = Parse(L"t -an -ai!" + Quoted(Path("many/*.zip")) + L" -ax!b.zip");
     EXPECT_EQ(EngineTest::ToSet(some.m_archivePathsSorted),
               (std::set<std::string> { Utf8(Path("many/A.zip")), Utf8(Path("many/c.zip")) }));
+    // Another spelling is another name.
+    CArchiveJobOptions const spelt = Parse(L"t -an -ai!" + Quoted(Path("many/*.zip")) + L" -ax!B.ZIP");
+    EXPECT_EQ(spelt.m_archivePathsSorted.Count(), 3);
     // Several -ai switches; the archive name word without -an.
     CArchiveJobOptions const two = Parse(L"t " + Quoted(Archive()) + L" -ai!" + Quoted(Path("many/c.zip")));
     EXPECT_EQ(EngineTest::ToSet(two.m_archivePathsSorted),

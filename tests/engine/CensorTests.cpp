@@ -46,7 +46,7 @@ TEST(AddNameTest, PutsEachNameIntoItsGroupAndNode)
     }
 }
 
-TEST(AddNameTest, GroupsAreFoundWithoutCase)
+TEST(AddNameTest, GroupsAndFoldersAreFoundByExactName)
 {
     CCensor censor;
     AddName(censor, CensorList::Include, L"\\Storage Card\\x.zip", Recurse::No);
@@ -54,8 +54,9 @@ TEST(AddNameTest, GroupsAreFoundWithoutCase)
     AddName(censor, CensorList::Exclude, L"\\STORAGE CARD\\y.zip", Recurse::No);
     AddName(censor, CensorList::Include, L"Docs\\a", Recurse::No);
     AddName(censor, CensorList::Include, L"DOCS\\b", Recurse::No);
-    std::vector<std::string> const expected { "group \\Storage Card\\", ": +x.zip", ": -y.zip",
-                                              "group ", ": +*.zip r", "/Docs: +a", "/Docs: +b" };
+    // Names that differ in case are other folders: groups and nodes of their own.
+    std::vector<std::string> const expected { "group \\Storage Card\\", ": +x.zip", "group ", ": +*.zip r",
+                                              "/Docs: +a", "/DOCS: +b", "group \\STORAGE CARD\\", ": -y.zip" };
     EXPECT_EQ(Describe(censor), expected);
 }
 
@@ -100,7 +101,9 @@ CCheckCase const kCheckCases[] = {
       { { kIn, L"*", kRec }, { kEx, L"docs\\tmp\\*", kFlat } }, L"docs\\tmp", kFolder, true, true },
     { "the content of that folder goes",
       { { kIn, L"*", kRec }, { kEx, L"docs\\tmp\\*", kFlat } }, L"docs\\tmp\\t.txt", kFile, true, false },
-    { "child nodes are found without case", { { kIn, L"Docs\\A.TXT", kFlat } }, L"docs\\a.txt", kFile, true, true },
+    { "child nodes are found by exact case", { { kIn, L"Docs\\A.TXT", kFlat } }, L"Docs\\A.TXT", kFile, true, true },
+    { "another case is another name", { { kIn, L"Docs\\A.TXT", kFlat } }, L"docs\\a.txt", kFile, false, false },
+    { "wildcards keep the case", { { kIn, L"*.TXT", kFlat } }, L"a.txt", kFile, false, false },
     { "question marks", { { kIn, L"file?.c", kFlat } }, L"file1.c", kFile, true, true },
     { "question marks need a character", { { kIn, L"file?.c", kFlat } }, L"file.c", kFile, false, false },
     { "multi-part pattern", { { kIn, L"*\\*.h", kFlat } }, L"inc\\a.h", kFile, true, true },

@@ -17,7 +17,8 @@ struct CMatchCase {
 };
 
 CMatchCase const kMatchCases[] = {
-    { L"*.TXT", L"readme.txt", true },
+    { L"*.TXT", L"readme.txt", false }, // letters match as they are spelt
+    { L"*.TXT", L"README.TXT", true },
     { L"a?c", L"ac", false },
     { L"*", L"", true },
     { L"", L"abc", false },
@@ -36,7 +37,8 @@ CMatchCase const kMatchCases[] = {
     { L"*.*", L"read.me", true },
     { L"a", L"*", false },              // '*' in the name is an ordinary character
     { L"*", L"*", true },
-    { L"\u00C9T\u00C9", L"\u00E9t\u00E9", true }, // letters beyond ASCII compare without case
+    { L"\u00C9T\u00C9", L"\u00E9t\u00E9", false }, // letters beyond ASCII compare as spelt too
+    { L"\u00C9T\u00C9", L"\u00C9T\u00C9", true },
     { L"abc", L"abcd", false },
     { L"abcd", L"abc", false },
 };
@@ -65,7 +67,7 @@ bool ReferenceMatch(std::wstring const& pattern, std::size_t a, std::wstring con
         return false;
     if (pattern[a] == L'?')
         return ReferenceMatch(pattern, a + 1, name, b + 1);
-    if (pattern[a] != name[b] && CWideString::UpperChar(pattern[a]) != CWideString::UpperChar(name[b]))
+    if (pattern[a] != name[b])
         return false;
     return ReferenceMatch(pattern, a + 1, name, b + 1);
 }

@@ -110,8 +110,6 @@ TEST(FileSystemCopy, RefusedAndFailedSteps)
     Case const cases[] = {
         { "file copied onto itself", false, { "a.txt" }, "src\\a.txt", E_ABORT,
           "can not move file '{S}\\src\\a.txt' onto itself" },
-        { "onto itself ignores case", false, { "a.txt" }, "src\\A.TXT", E_ABORT,
-          "can not move file '{S}\\src\\A.TXT' onto itself" },
         { "file moved onto itself", true, { "a.txt" }, "src\\", E_ABORT,
           "can not move file '{S}\\src\\a.txt' onto itself" },
         { "folder copied into itself", false, { "dir" }, "src\\dir\\inner\\", E_ABORT,
@@ -172,7 +170,8 @@ TEST(FileSystemCopy, SiblingWithTheSameStartIsNotInside)
     EXPECT_EQ(f.Copy({ "dir" }, f.Dev("src/dirextra")), S_OK);
     EXPECT_EQ(f.Read("src/dirextra/x.txt"), "X");
     EXPECT_TRUE(f.callback->messages.empty());
-    EXPECT_TRUE(IsSameOrInside(L"\\a\\dir", L"\\A\\DIR\\x"));
+    EXPECT_TRUE(IsSameOrInside(L"\\a\\dir", L"\\a\\dir\\x"));
+    EXPECT_FALSE(IsSameOrInside(L"\\a\\dir", L"\\A\\DIR\\x")); // another folder on this host
     EXPECT_FALSE(IsSameOrInside(L"\\a\\dir", L"\\a\\dirx"));
 }
 
@@ -212,6 +211,29 @@ TEST(FileSystemCopy, WritesToTheNameTheCallbackChooses)
     EXPECT_FALSE(f.Exists("other/a.txt"));
 }
 
+TEST(FileSystemCopy, NamesDifferingInCaseAreTwoFiles)
+{
+    CCopyFixture f;
+    f.scratch.MakeFile("src/a.txt", "lower");
+    f.scratch.MakeFile("src/A.TXT", "UPPER");
+    f.scratch.MakeFile("src/Dir/f.txt", "capital");
+    f.scratch.MakeFile("src/dir/f.txt", "small");
+    f.scratch.MakeFile("dst/A.txt", "third spelling, untouched");
+    f.Open();
+    EXPECT_EQ(f.Copy({ "a.txt", "A.TXT", "Dir", "dir" }, f.Dev("dst") + "\\"), S_OK);
+    EXPECT_EQ(f.Read("dst/a.txt"), "lower");
+    EXPECT_EQ(f.Read("dst/A.TXT"), "UPPER");
+    EXPECT_EQ(f.Read("dst/A.txt"), "third spelling, untouched");
+    EXPECT_EQ(f.Read("dst/Dir/f.txt"), "capital");
+    EXPECT_EQ(f.Read("dst/dir/f.txt"), "small");
+    EXPECT_EQ(f.callback->messages, std::vector<std::string> {});
+    // A move to the other spelling in the same folder is no move onto itself.
+    EXPECT_EQ(f.Move({ "a.txt" }, f.Dev("src/A.txt")), S_OK);
+    EXPECT_EQ(f.Read("src/A.txt"), "lower");
+    EXPECT_EQ(f.Read("src/A.TXT"), "UPPER");
+    EXPECT_FALSE(f.Exists("src/a.txt"));
+}
+
 TEST(FileSystemCopy, CancelThroughProgressStopsTheCopy)
 {
     CCopyFixture f;
@@ -223,8 +245,9 @@ TEST(FileSystemCopy, CancelThroughProgressStopsTheCopy)
     EXPECT_EQ(f.Copy({ "big.bin", "z.txt" }, f.Dev("dst") + "\\"), E_ABORT);
     EXPECT_FALSE(f.Exists("dst/big.bin"));
     EXPECT_FALSE(f.Exists("dst/z.txt"));
-    // A cancel is the user's choice, not a failure to report.
-    EXPECT_EQ(f.callback->messages, std::vector<std::string> {});
+    // The cut-off copy is reported like any failed copy, with its target.
+    ASSERT_EQ(f.callback->messages.size(), 1u);
+    EXPECT_TRUE(f.callback->messages[0].ends_with("big.bin'")) << f.callback->messages[0];
 }
 
 TEST(FileSystemCopy, MovesFilesAndWholeFolders)

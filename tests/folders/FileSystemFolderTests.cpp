@@ -264,7 +264,7 @@ TEST(FileSystemFolder, DeletesReadOnlyFilesAndTrees)
     EXPECT_FALSE(HostExists(scratch.HostOf("tree")));
     EXPECT_TRUE(HostExists(scratch.HostOf("keep.txt")));
     EXPECT_EQ(progress->totals, std::vector<UInt64> { 2 });
-    EXPECT_EQ(progress->completed, (std::vector<std::optional<UInt64>> { 1, 2 }));
+    EXPECT_EQ(progress->completed, (std::vector<std::optional<UInt64>> { 0, 1 }));
 }
 
 TEST(FileSystemFolder, DeleteStopsWhenCancelled)

@@ -107,7 +107,8 @@ TEST(FolderComments, StoredBytes)
           "\xEF\xBB\xBF\r\na \xE4\xB8\xAD\xE6\x96\x87\r\n" },
         { "an empty comment removes the entry", { { "a", "x" }, { "b", "y" }, { "a", "" } }, "b y\r\n" },
         { "a blank comment removes it too", { { "a", "x" }, { "a", " \t " } }, "" },
-        { "the same name without case replaces", { { "a", "x" }, { "A", "y" } }, "a y\r\n" },
+        { "the same name replaces", { { "a", "x" }, { "a", "y" } }, "a y\r\n" },
+        { "names that differ in case are two files", { { "a", "x" }, { "A", "y" } }, "A y\r\na x\r\n" },
         { "a line break stays on one line", { { "a", "one\r\ntwo" } }, "a one  two\r\n" },
     };
     for (auto const& c : cases) {

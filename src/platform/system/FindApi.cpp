@@ -1,7 +1,7 @@
 // Folder listing over opendir/readdir, one entry looked up at a time.
 #include "platform/system/FindApi.h"
 
-#include "platform/base/CharMapping.h"
+#include "platform/base/FileNameIdentity.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Win32Errors.h"
 #include "platform/system/DevicePath.h"
@@ -83,7 +83,7 @@ bool MatchFileNamePattern(std::wstring_view pattern, std::wstring_view name)
         if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || CharUpperChar(pattern[p]) == CharUpperChar(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || SameFileNameChar(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::wstring_view::npos) {

@@ -41,14 +41,15 @@ TEST(UpdatePairs, StatesFromNamesTimesAndSizes)
 {
     CObjectList<CDiskItem> disk;
     disk.Add(Disk(L"onlydisk.txt", 100, 1));
-    disk.Add(Disk(L"Older.txt", 100, 1));  // the archive copy is newer
+    disk.Add(Disk(L"older.txt", 100, 1));  // the archive copy is newer
+    disk.Add(Disk(L"Case.txt", 300, 1));   // another file than the archive's case.txt
     disk.Add(Disk(L"newer.txt", 300, 1));
     disk.Add(Disk(L"same.txt", 200, 5));
     disk.Add(Disk(L"sizes.txt", 200, 5));
     disk.Add(Disk(L"unknown.txt", 200, 5));
     disk.Add(Disk(L"dir\\in.txt", 200, 5));
     CObjectList<CArchiveItemInfo> stored;
-    stored.Add(Stored(L"older.txt", 200, 1, true, 0)); // names compare without case
+    stored.Add(Stored(L"older.txt", 200, 1, true, 0));
     stored.Add(Stored(L"newer.txt", 200, 1, true, 1));
     stored.Add(Stored(L"same.txt", 200, 5, true, 2));
     stored.Add(Stored(L"sizes.txt", 200, 6, true, 3));
@@ -56,6 +57,7 @@ TEST(UpdatePairs, StatesFromNamesTimesAndSizes)
     stored.Add(Stored(L"gone.txt", 200, 1, true, 5));
     stored.Add(Stored(L"other.txt", 200, 1, false, 6));
     stored.Add(Stored(L"dir/in.txt/", 200, 5, true, 7)); // stored with '/' and a final separator
+    stored.Add(Stored(L"case.txt", 200, 1, true, 8));
     CObjectList<CUpdatePair> pairs;
     BuildUpdatePairs(disk, stored, TimePrecision::FileTime, pairs);
 
@@ -66,7 +68,8 @@ TEST(UpdatePairs, StatesFromNamesTimesAndSizes)
         states[name] = pair.m_state;
     }
     std::map<std::wstring, PairState> const expected = {
-        { L"onlydisk.txt", PairState::DiskOnly },      { L"Older.txt", PairState::ArchiveNewer },
+        { L"onlydisk.txt", PairState::DiskOnly },      { L"older.txt", PairState::ArchiveNewer },
+        { L"Case.txt", PairState::DiskOnly },          { L"case.txt", PairState::ArchiveOnly },
         { L"newer.txt", PairState::DiskNewer },        { L"same.txt", PairState::SameTimeSameSize },
         { L"sizes.txt", PairState::SameTimeOtherSize }, { L"unknown.txt", PairState::SameTimeOtherSize },
         { L"gone.txt", PairState::ArchiveOnly },       { L"other.txt", PairState::ArchiveNotSelected },
@@ -79,7 +82,7 @@ TEST(UpdatePairs, RefusedCombinations)
 {
     CObjectList<CDiskItem> disk;
     disk.Add(Disk(L"a.txt", 1, 1));
-    disk.Add(Disk(L"A.TXT", 1, 1));
+    disk.Add(Disk(L"a.txt", 1, 1));
     CObjectList<CArchiveItemInfo> none;
     CObjectList<CUpdatePair> pairs;
     EXPECT_THROW(BuildUpdatePairs(disk, none, TimePrecision::FileTime, pairs), CTextError);

@@ -52,10 +52,11 @@ TEST(Find, PatternsAndNeverDotEntries)
     } const cases[] = {
         { L"*", { L".hidden", L"B.TXT", L"a.txt", L"c.zip", L"noext", L"sub" } },
         { L"*.*", { L".hidden", L"B.TXT", L"a.txt", L"c.zip", L"noext", L"sub" } }, // every name, dot or not
-        { L"*.txt", { L"B.TXT", L"a.txt" } },                                       // letters without regard to case
+        { L"*.txt", { L"a.txt" } },                                                 // letters as the names spell them
+        { L"*.TXT", { L"B.TXT" } },
         { L"?.zip", { L"c.zip" } },
         { L"a.txt", { L"a.txt" } },                                                 // a literal name
-        { L"*x*", { L"B.TXT", L"a.txt", L"noext" } },
+        { L"*x*", { L"a.txt", L"noext" } },
     };
     for (auto const& c : cases) {
         DWORD error = 0;
