@@ -13,8 +13,10 @@
 #include "engine/ArchiveCommandLineException.h"
 #include "engine/ExtractArchives.h"
 #include "engine/UpdateArchive.h"
+#include "platform/system/DevicePath.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string_view>
 
@@ -56,8 +58,18 @@ int FinishJob(HRESULT result, CConsoleContext& context, std::string const& failu
 
 int RunExtract(CArchiveJobOptions& job, CConsoleContext& context)
 {
-    // Without -o the output folder is empty: names are taken relative to the current folder.
     CExtractJobOptions options = ExtractOptionsFromJob(job);
+    if (!options.m_testMode && options.m_outputFolder.IsEmpty()) {
+        // Without -o the files go into the current folder.
+        std::error_code error;
+        std::string const current = std::filesystem::current_path(error).string();
+        if (!error) {
+            std::wstring const device = HostPathToDevicePath(current);
+            options.m_outputFolder = CWideString(device.data(), static_cast<int>(device.size()));
+            if (options.m_outputFolder.IsEmpty() || options.m_outputFolder.Back() != L'\\')
+                options.m_outputFolder += L'\\';
+        }
+    }
     CConsoleOpenUI openUI(context);
     CComPtr<CConsoleExtractUI> extractUI(new CConsoleExtractUI(context, options.m_testMode));
     CWideString errorMessage;

@@ -1,12 +1,17 @@
 // Quoting arguments and converting the path arguments.
 #include "cli/CommandAssembly.h"
 
+#include "cli/ArchiveTypeChoice.h"
+
 #include "core/StringConvert.h"
 #include "platform/system/DevicePath.h"
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -66,15 +71,70 @@ CWideString ConvertSwitchWord(std::string_view word)
     return FromText(word.substr(0, valueStart)) + FromHostPath(word.substr(valueStart));
 }
 
+// The words of the command line, with the positions that the type choice
+// looks at.
+struct CWordRoles {
+    int command { -1 };    // argv index of the command word
+    int archive { -1 };    // argv index of the archive name
+    int typeSwitch { -1 }; // argv index of -t<type>
+};
+
+CWordRoles FindWordRoles(int argc, char** argv)
+{
+    CWordRoles roles;
+    bool switchesEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view const word = argv[i];
+        if (!switchesEnded && word == "--") {
+            switchesEnded = true;
+        } else if (!switchesEnded && !word.empty() && word[0] == '-') {
+            if (word.size() > 2 && (word[1] == 't' || word[1] == 'T'))
+                roles.typeSwitch = i;
+        } else if (roles.command < 0) {
+            roles.command = i;
+        } else if (roles.archive < 0) {
+            roles.archive = i;
+        }
+    }
+    return roles;
+}
+
+bool CreatesArchives(std::string_view command)
+{
+    return command.size() == 1 && (command[0] == 'a' || command[0] == 'A' || command[0] == 'u' || command[0] == 'U');
+}
+
 }
 
 bool AssembleCommandString(int argc, char** argv, CWideString& commandString, std::string& error)
 {
     commandString.Empty();
+    std::vector<std::string> words(argv + 1, argv + argc);
+    auto const argument = [&](int index) -> std::string& { return words[static_cast<std::size_t>(index - 1)]; };
+    // The type: a packed tar's name after -t means the outer format (and an
+    // archive name that packs a tar); without -t, a new archive's name says it.
+    CWordRoles const roles = FindWordRoles(argc, argv);
+    std::optional<CArchiveTypeChoice> type;
+    if (roles.typeSwitch > 0) {
+        type = TypeFromSwitchValue(std::string_view(argument(roles.typeSwitch)).substr(2));
+        argument(roles.typeSwitch) = "-t" + type->type;
+    } else if (roles.command > 0 && roles.archive > 0 && CreatesArchives(argument(roles.command))) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(argument(roles.archive), ignored)) {
+            type = TypeFromArchiveName(argument(roles.archive));
+            if (type)
+                words.insert(words.begin() + roles.command, "-t" + type->type);
+        }
+    }
+    if (type && roles.archive > 0 && roles.command > 0 && CreatesArchives(argument(roles.command))) {
+        int const archive = roles.typeSwitch > 0 ? roles.archive : roles.archive + 1;
+        argument(archive) = PackedTarArchiveName(argument(archive), *type);
+    }
+
     bool switchesEnded = false;
     int nonSwitchWords = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view const word = argv[i];
+    for (std::string const& text : words) {
+        std::string_view const word = text;
         if (word.find('"') != std::string_view::npos) {
             error = "an argument cannot hold a double quote (\"): ";
             error += word;

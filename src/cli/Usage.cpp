@@ -10,13 +10,16 @@ Commands:
   l  list archives
 
 Switches:
-  -t<type>        archive type for a, u, d: Zip (default), 7z, Tar, GZip, BZip2
-                  (a name ending in .tar.gz/.tgz/.tar.bz2/.tbz2 makes a packed tar)
+  -t<type>        archive type for a, u, d: Zip, 7z, Tar, GZip, BZip2, and the
+                  packed tars tgz (tar.gz) and tbz2 (tar.bz2, tbz); without -t a
+                  new archive's name chooses: .zip .7z .tar .tar.gz .tgz .tar.bz2
+                  .tbz2 .tbz .gz .bz2, any other name makes a zip
   -o<folder>      output folder (e, x); '*' stands for the archive's name
   -p[<password>]  password; -p alone asks for it on the terminal
   -m<name>=<value> method property, e.g. -mx=9, -mm=BZip2, -mem=AES256
   -r, -r-, -r0    recurse into folders: always, never, for wildcard names only
-  -i!<name>, -x!<name>      include, exclude names (wildcards allowed)
+  -i[r]!<name>, -x[r]!<name>  include, exclude names (wildcards allowed;
+                  r: also in every folder below)
   -ai!<archive>, -ax!<archive>, -an   choose archives by name (t, e, x, l)
   -ao<a|s|u|t>    existing files: overwrite all, skip, rename new, rename existing
   -y              yes to every question (overwrite when no -ao is given)
@@ -35,11 +38,13 @@ folder). An argument may not contain a double quote (").
 Examples:
   kelbra-cli a -tzip backup.zip docs photos     make a zip of two folders
   kelbra-cli a backup.tar.gz -ttgz docs         make a gzip-packed tar
+  kelbra-cli a backup.tbz2 docs                 the name chooses the type
+  kelbra-cli a -psecret private.7z docs         make an encrypted 7z
   kelbra-cli u backup.zip docs                  add new and changed files
   kelbra-cli d backup.zip docs/old.txt          delete one item
-  kelbra-cli x -o/tmp/out -aos backup.zip       extract, skipping existing files
-  kelbra-cli e backup.zip -i!*.txt              extract the .txt files into .
-  kelbra-cli t -p backup.7z                     test, asking for the password
+  kelbra-cli x -orestored -aos backup.zip       extract, skipping existing files
+  kelbra-cli e backup.zip '-ir!*.txt'           extract every .txt file into .
+  kelbra-cli t -psecret private.7z              test (-p alone asks for the password)
   kelbra-cli l -slt backup.zip                  list every property
 
 Exit codes:
