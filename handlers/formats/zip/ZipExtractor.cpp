@@ -155,7 +155,10 @@ void CZipExtractor::DecodeInMemory(CJob& job, CZipDecoder& decoder)
     try {
         Codec::CMemorySource stored(job.stored);
         CZipSink sink(job.item->unpackSize, nullptr, job.decoded);
-        job.result = DecodeItem(*job.item, job.localDosTime, job.password, stored, sink, decoder);
+        auto const reopen = [&job]() -> std::unique_ptr<CZipSource> {
+            return std::make_unique<Codec::CMemorySource>(job.stored);
+        };
+        job.result = DecodeItem(*job.item, job.localDosTime, job.password, stored, sink, decoder, reopen);
         if (job.result == S_OK)
             job.decodedSize = static_cast<std::size_t>(sink.Written());
     } catch (std::bad_alloc const&) {
@@ -224,7 +227,10 @@ HRESULT CZipExtractor::ExtractStreaming(CJob& job)
         CZipSink sink(job.item->unpackSize, output, {});
         sink.OnWrite([this](UInt64 bytes) { return AddProgress(bytes); });
         CZipRangeSource stored(m_input, job.dataStart, job.item->packSize);
-        result = DecodeItem(*job.item, job.localDosTime, m_password.get(), stored, sink, m_streamDecoder);
+        auto const reopen = [this, &job]() -> std::unique_ptr<CZipSource> {
+            return std::make_unique<CZipRangeSource>(m_input, job.dataStart, job.item->packSize);
+        };
+        result = DecodeItem(*job.item, job.localDosTime, m_password.get(), stored, sink, m_streamDecoder, reopen);
         if (result != S_OK && !IsItemError(result))
             return result;
     }

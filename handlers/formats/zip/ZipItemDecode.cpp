@@ -91,8 +91,54 @@ HRESULT DecodeAes(CZipItem const& item, CZipPassword const& password, CZipSource
     return S_OK;
 }
 
+// The password's bytes to try for an item: the encoding that worked for the
+// archive's earlier items first; else UTF-8 for items whose name is flagged so
+// and the code page for the others (archivers differ in this).
+std::vector<std::pair<int, std::string const*>> PasswordCandidates(CZipItem const& item, CZipPassword const& password)
+{
+    std::vector<std::pair<int, std::string const*>> candidates;
+    candidates.emplace_back(CZipPassword::kUtf8, &password.utf8);
+    if (password.codePage && *password.codePage != password.utf8) {
+        int const proven = password.proven.load(std::memory_order_relaxed);
+        bool const codePageFirst = proven == CZipPassword::kCodePage || (proven == CZipPassword::kUnknown && !item.IsUtf8());
+        auto const where = codePageFirst ? candidates.begin() : candidates.end();
+        candidates.emplace(where, CZipPassword::kCodePage, &*password.codePage);
+    }
+    return candidates;
+}
+
+// Decodes the data after the 12-byte header with `crypto` (set up by the
+// header already) and checks the CRC.
+HRESULT DecodeZipCryptoData(CZipItem const& item, CZipCrypto& crypto, CZipSource& afterHeader, CZipSink& sink,
+                            CZipDecoder& decoder)
+{
+    UInt64 const dataSize = item.packSize - kZipCryptoHeaderSize;
+    CLimitSource limited(afterHeader, dataSize);
+    CDecryptingSource<CZipCrypto> plain(limited, crypto);
+    return CheckCrc(decoder.Decode(item.method, item.flags, plain, dataSize, item.unpackSize, sink), sink, item.crc);
+}
+
+// Whether `crypto` decodes a fresh pass over the stored bytes to the right CRC,
+// the output going nowhere.
+HRESULT ProvesItem(CZipItem const& item, CZipCrypto crypto, CZipDecoder& decoder, ZipSourceOpener const& reopen,
+                   bool& proven)
+{
+    proven = false;
+    std::unique_ptr<CZipSource> again = reopen();
+    if (!again)
+        return E_FAIL;
+    UInt8 header[kZipCryptoHeaderSize];
+    RINOK(again->ReadExact(header, sizeof(header)));
+    CZipSink nowhere(item.unpackSize, nullptr, {});
+    HRESULT const result = DecodeZipCryptoData(item, crypto, *again, nowhere, decoder);
+    if (result != S_OK && !IsItemError(result))
+        return result;
+    proven = result == S_OK;
+    return S_OK;
+}
+
 HRESULT DecodeZipCrypto(CZipItem const& item, UInt16 localDosTime, CZipPassword const& password, CZipSource& stored,
-                        CZipSink& sink, CZipDecoder& decoder)
+                        CZipSink& sink, CZipDecoder& decoder, ZipSourceOpener const& reopen)
 {
     if (item.packSize < kZipCryptoHeaderSize)
         return kDataErrorResult;
@@ -101,30 +147,41 @@ HRESULT DecodeZipCrypto(CZipItem const& item, UInt16 localDosTime, CZipPassword 
     // With the sizes after the data the CRC was not known when the header was
     // made, so the check byte repeats the high byte of the time instead.
     UInt8 const check = item.HasDescriptor() ? static_cast<UInt8>(localDosTime >> 8) : static_cast<UInt8>(item.crc >> 24);
-    // The bytes of the password: UTF-8 for items whose name is flagged so,
-    // else the code page; the other encoding is tried when the first one fails
-    // the check (archivers differ in this).
-    std::vector<std::string const*> candidates;
-    std::string const* primary = item.IsUtf8() || !password.codePage ? &password.utf8 : &*password.codePage;
-    candidates.push_back(primary);
-    std::string const* alternate = primary == &password.utf8 ? (password.codePage ? &*password.codePage : nullptr) : &password.utf8;
-    if (alternate && *alternate != *primary)
-        candidates.push_back(alternate);
-    for (std::string const* candidate : candidates) {
-        CZipCrypto crypto(*candidate);
+    // The encodings whose key passes the check byte, each with its cipher
+    // state after the header.
+    struct CPassing {
+        int encoding;
+        CZipCrypto crypto;
+    };
+    std::vector<CPassing> passing;
+    for (auto const& [encoding, bytes] : PasswordCandidates(item, password)) {
+        CZipCrypto crypto(*bytes);
         UInt8 plainHeader[kZipCryptoHeaderSize];
         std::memcpy(plainHeader, header, sizeof(header));
         crypto.Decrypt(plainHeader, sizeof(plainHeader));
-        if (plainHeader[kZipCryptoHeaderSize - 1] != check)
-            continue;
-        UInt64 const dataSize = item.packSize - kZipCryptoHeaderSize;
-        CLimitSource limited(stored, dataSize);
-        CDecryptingSource<CZipCrypto> plain(limited, crypto);
-        return CheckCrc(decoder.Decode(item.method, item.flags, plain, dataSize, item.unpackSize, sink), sink, item.crc);
+        if (plainHeader[kZipCryptoHeaderSize - 1] == check)
+            passing.push_back({ encoding, crypto });
     }
-    return kDataErrorResult; // wrong password
+    if (passing.empty())
+        return kDataErrorResult; // wrong password
+    std::size_t chosen = 0;
+    if (passing.size() > 1 && reopen) {
+        // Only the data can tell which encoding is right; the first that
+        // proves it is used, else the first (and the item is damaged).
+        for (std::size_t i = 0; i < passing.size(); ++i) {
+            bool proven = false;
+            RINOK(ProvesItem(item, passing[i].crypto, decoder, reopen, proven));
+            if (proven) {
+                chosen = i;
+                break;
+            }
+        }
+    }
+    HRESULT const result = DecodeZipCryptoData(item, passing[chosen].crypto, stored, sink, decoder);
+    if (result == S_OK)
+        password.proven.store(passing[chosen].encoding, std::memory_order_relaxed);
+    return result;
 }
-
 }
 
 bool IsItemSupported(CZipItem const& item)
@@ -139,7 +196,7 @@ bool IsItemSupported(CZipItem const& item)
 }
 
 HRESULT DecodeItem(CZipItem const& item, UInt16 localDosTime, CZipPassword const* password, CZipSource& stored,
-                   CZipSink& sink, CZipDecoder& decoder)
+                   CZipSink& sink, CZipDecoder& decoder, ZipSourceOpener const& reopen)
 {
     if (!IsItemSupported(item))
         return kUnsupportedMethodResult;
@@ -148,7 +205,7 @@ HRESULT DecodeItem(CZipItem const& item, UInt16 localDosTime, CZipPassword const
         CZipPassword const& known = password ? *password : kNoPassword;
         if (item.aes)
             return DecodeAes(item, known, stored, sink, decoder);
-        return DecodeZipCrypto(item, localDosTime, known, stored, sink, decoder);
+        return DecodeZipCrypto(item, localDosTime, known, stored, sink, decoder, reopen);
     }
     return CheckCrc(decoder.Decode(item.method, item.flags, stored, item.packSize, item.unpackSize, sink), sink, item.crc);
 }

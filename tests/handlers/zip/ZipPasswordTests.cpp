@@ -98,3 +98,27 @@ TEST(Password, InfoZipNonAsciiPasswordInUtf8IsFound)
     corpus.files["a.txt"] = MakeText(3000);
     ExpectHoldsCorpus(archive, corpus, std::wstring(L"密码pw"));
 }
+
+TEST(Password, EveryInfoZipArchiveWithANonAsciiPasswordExtracts)
+{
+    // Each archive gets a fresh random encryption header, so the code page's
+    // key passes the one check byte for about one archive in 256 although
+    // UTF-8 is right: over 2000 archives that happens every run, and the data
+    // must decide.
+    if (!HaveTool("zip") || !HaveTool("sh"))
+        GTEST_SKIP() << "zip is not installed";
+    CTestFolder temp;
+    Bytes const contents = MakeText(700, 3);
+    WriteFileBytes(temp / "a.txt", contents);
+    constexpr int kArchives = 2000;
+    std::string const loop = "i=0; while [ $i -lt " + std::to_string(kArchives)
+        + " ]; do zip -q -P '密码pw' a$i.zip a.txt || exit 1; i=$((i+1)); done";
+    auto const made = RunTool({ "sh", "-c", loop }, temp.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    CCorpus corpus;
+    corpus.files["a.txt"] = contents;
+    for (int i = 0; i < kArchives && !HasFailure(); ++i) {
+        SCOPED_TRACE("archive " + std::to_string(i));
+        ExpectHoldsCorpus(temp / ("a" + std::to_string(i) + ".zip"), corpus, std::wstring(L"密码pw"));
+    }
+}
