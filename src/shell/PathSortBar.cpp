@@ -1,7 +1,7 @@
 // CPathSortBar: painting, the path menu and the sort menu.
 #include "shell/PathSortBar.h"
 
-#include "folders/ItemProperty.h"
+#include "engine/contract/ItemProperty.h"
 #include "panel/PanelMessages.h"
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/SavedDc.h"

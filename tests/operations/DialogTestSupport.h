@@ -6,7 +6,7 @@
 
 #include "engine/RegistryOverride.h"
 #include "shell/Dialog.h"
-#include "support/ScratchFolder.h"
+#include "support/TestFolder.h"
 #include "support/UiTestKit.h"
 
 #include <filesystem>
@@ -27,7 +27,7 @@ public:
     void MakeFolders(std::initializer_list<std::string> relatives) const;
 
 private:
-    CScratchFolder m_scratch;
+    CTestFolder m_scratch;
     CRegistryOverride m_registry;
 };
 
