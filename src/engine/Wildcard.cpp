@@ -5,7 +5,12 @@
 
 namespace {
 
-bool SameChar(wchar_t a, wchar_t b) { return SameFileNameChar(a, b); }
+bool SameChar(wchar_t a, wchar_t b, WildcardCase letterCase)
+{
+    if (letterCase == WildcardCase::IgnoreCase)
+        return a == b || CWideString::UpperChar(a) == CWideString::UpperChar(b);
+    return SameFileNameChar(a, b);
+}
 
 }
 
@@ -23,7 +28,7 @@ bool HasWildcard(CWideString const& name)
 // Going back to an earlier '*' can never help, because the last one can
 // already absorb anything an earlier one would, so the result equals the
 // full backtracking definition without its exponential cost.
-bool MatchWildcard(CWideString const& pattern, CWideString const& name)
+bool MatchWildcard(CWideString const& pattern, CWideString const& name, WildcardCase letterCase)
 {
     int const patternLength = pattern.Length();
     int const nameLength = name.Length();
@@ -35,7 +40,7 @@ bool MatchWildcard(CWideString const& pattern, CWideString const& name)
         if (p < patternLength && pattern[p] == L'*') {
             starPattern = p++;
             starName = n;
-        } else if (p < patternLength && (pattern[p] == L'?' || SameChar(pattern[p], name[n]))) {
+        } else if (p < patternLength && (pattern[p] == L'?' || SameChar(pattern[p], name[n], letterCase))) {
             ++p;
             ++n;
         } else if (starPattern >= 0) {

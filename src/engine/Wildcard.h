@@ -11,11 +11,18 @@
 // True when `name` holds '*' or '?'.
 bool HasWildcard(CWideString const& name);
 
+// How MatchWildcard compares characters other than '*' and '?': exactly, as
+// names that decide identity must on this host, or after converting both to
+// upper case, for a pane's selection by pattern, where the user picks items
+// by eye.
+enum class WildcardCase { Exact, IgnoreCase };
+
 // True when the whole `name` matches the whole `pattern`: '?' is exactly one
-// character, '*' any run of characters (also none); other characters match
-// exactly or after converting both to upper case. Runs in time proportional to
-// pattern length times name length at worst, whatever the number of '*'.
-bool MatchWildcard(CWideString const& pattern, CWideString const& name);
+// character, '*' any run of characters (also none); other characters compare
+// as `letterCase` says. Runs in time proportional to pattern length times name
+// length at worst, whatever the number of '*'.
+bool MatchWildcard(CWideString const& pattern, CWideString const& name,
+                   WildcardCase letterCase = WildcardCase::Exact);
 
 inline bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 

@@ -321,7 +321,7 @@ int SelectByPattern(CPanel& panel, CWideString const& pattern, bool invert)
 {
     int matched = 0;
     for (UInt32 index = 0; index < panel.ItemCount(); ++index) {
-        if (MatchWildcard(pattern, panel.ItemName(static_cast<Int32>(index)))) {
+        if (MatchWildcard(pattern, panel.ItemName(static_cast<Int32>(index)), WildcardCase::IgnoreCase)) {
             panel.SetSelected(static_cast<Int32>(index), !invert);
             ++matched;
         }
