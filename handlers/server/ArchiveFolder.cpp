@@ -17,6 +17,9 @@
 
 namespace {
 
+// What a failed check of the archive's data comes back as.
+constexpr HRESULT kArchiveDataError = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
 // A name for a new or renamed item: one level, nothing that walks elsewhere.
 bool IsValidItemName(CWideString const& name)
 {
@@ -406,9 +409,17 @@ HRESULT CArchiveFolder::CopyOut(const UInt32* indices, UInt32 count, const wchar
     CComPtr<CFolderExtractCallback> extract(new CFolderExtractCallback(reader, folder, std::move(targets), callback));
     // One call for the whole selection: a solid archive is decoded once.
     // The reader sets the total of what it will decode.
-    HRESULT const extracted = reader->Extract(selected.data(), static_cast<UInt32>(selected.size()), 0, extract);
+    HRESULT extracted = reader->Extract(selected.data(), static_cast<UInt32>(selected.size()), 0, extract);
+    // The packed stream around a tar is read on to its end, so that its check
+    // (gzip CRC and length, bzip2 stream CRC) covers what was copied out.
+    if (extracted == S_OK)
+        extracted = m_state->Link().ReadOuterToEnd();
     if (extracted != S_OK) {
         extract->DiscardUnfinished();
+        // Damage outside any one item (a cut header, a failed check of the
+        // packed stream) is the archive's.
+        if (extracted == kArchiveDataError)
+            RINOK(callback->ReportMessage((L"data error in '" + m_state->Path() + L"'").Ptr()));
         return extracted;
     }
     if (auto const proven = extract->ProvenPassword())

@@ -34,7 +34,7 @@ public:
     // opened in it, so that the outer format's checks (the gzip CRC and
     // length, the bzip2 stream CRC) run although the inner reader stops at its
     // own end marker or read only some items. S_OK without an inner level;
-    // a failed check or cut data is kDataErrorResult.
+    // a failed check or cut data is HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
     HRESULT ReadOuterToEnd();
 
     bool IsOpen() const { return m_outerReader != nullptr; }
