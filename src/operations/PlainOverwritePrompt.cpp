@@ -12,6 +12,7 @@
 #include "shell/Theme.h"
 
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr int kReplaceLine = 1027;
 constexpr int kNewFile = 1025;
 constexpr WORD kOptionsKey = 40006;
 constexpr int kNamePiece = 88;
+// The lines from top to bottom.
+constexpr int kStacked[] = { kQuestionLine, kExistingFile, kReplaceLine, kNewFile };
 
 struct CAnswer {
     INT_PTR command;
@@ -55,6 +58,26 @@ CWideString OverwriteFileText(CWideString const& name, std::optional<UInt64> siz
     return text;
 }
 
+namespace {
+
+// The height the text of a wrapping static control takes at that width.
+int TextHeight(HWND control, int width)
+{
+    int const length = GetWindowTextLength(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowText(control, text.data(), length + 1)));
+    HDC const hdc = GetDC(control);
+    HGDIOBJ const old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0)));
+    RECT rect { 0, 0, width, 0 };
+    DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &rect,
+             DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(hdc, old);
+    ReleaseDC(control, hdc);
+    return rect.bottom - rect.top;
+}
+
+}
+
 INT_PTR CPlainOverwritePrompt::Ask(HWND owner) { return DoModal(kOverwritePromptDialogId, owner); }
 
 bool CPlainOverwritePrompt::OnInitDialog()
@@ -64,6 +87,10 @@ bool CPlainOverwritePrompt::OnInitDialog()
                    OverwriteFileText(m_question.existingPath, m_question.existingSize, m_question.existingTime).Ptr());
     SetDlgItemText(m_hWnd, kNewFile,
                    OverwriteFileText(m_question.newPath, m_question.newSize, m_question.newTime).Ptr());
+    static_assert(std::size(kStacked) == std::size(decltype(m_templateRects) {}));
+    for (std::size_t i = 0; i < std::size(kStacked); ++i)
+        m_templateRects[i] = ControlRect(GetDlgItem(m_hWnd, kStacked[i]));
+    m_laidOut = true;
     SHINITDLGINFO fullScreen { SHIDIM_FLAGS, m_hWnd, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG };
     SHInitDialog(&fullScreen);
     SHMENUBARINFO menuBar {};
@@ -99,9 +126,25 @@ bool CPlainOverwritePrompt::OnCommand(WORD notifyCode, WORD id, HWND control)
 
 bool CPlainOverwritePrompt::OnSize(WPARAM, LPARAM)
 {
-    if (m_hWnd) {
-        auto const item = [this](int id) { return GetDlgItem(m_hWnd, id); };
-        StretchAcross({ item(kQuestionLine), item(kExistingFile), item(kReplaceLine), item(kNewFile) });
+    if (!m_hWnd || !m_laidOut)
+        return true;
+    // The lines keep their places from the template; a file text that needs
+    // more lines than its room (a long name, wrapped) grows and pushes what
+    // follows down, so no line of it is cut off.
+    int shift = 0;
+    for (std::size_t i = 0; i < std::size(kStacked); ++i) {
+        HWND const control = GetDlgItem(m_hWnd, kStacked[i]);
+        RECT const room = m_templateRects[i];
+        MoveWindow(control, room.left, room.top + shift, room.right - room.left, room.bottom - room.top, FALSE);
+        StretchAcross({ control });
+        if (kStacked[i] == kExistingFile || kStacked[i] == kNewFile) {
+            RECT const placed = ControlRect(control);
+            int const needed = TextHeight(control, placed.right - placed.left);
+            if (needed > placed.bottom - placed.top) {
+                MoveWindow(control, placed.left, placed.top, placed.right - placed.left, needed, TRUE);
+                shift += needed - (placed.bottom - placed.top);
+            }
+        }
     }
     return true;
 }

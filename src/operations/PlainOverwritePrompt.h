@@ -23,6 +23,9 @@ public:
 private:
     COverwriteQuestion const& m_question;
     HWND m_softKeyBar = nullptr;
+    // Where the template puts the four lines, from top to bottom.
+    RECT m_templateRects[4] {};
+    bool m_laidOut = false;
 };
 
 // The text that describes one file: its name in pieces of 88 characters

@@ -51,7 +51,12 @@ void CStatic::Paint(HDC hdc, const RECT& client)
             SetBkMode(hdc, TRANSPARENT);
             if (!IsWindowEnabled(hwnd))
                 SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+            // Wrapping texts also break a word wider than the line between
+            // characters (as an edit control does): a long path with no blank
+            // shows in full on a narrow screen instead of being cut at the edge.
             UINT format = DT_EXPANDTABS;
+            if (type != SS_LEFTNOWORDWRAP)
+                format |= DT_EDITCONTROL;
             if (type == SS_CENTER)
                 format |= DT_CENTER | DT_WORDBREAK;
             else if (type == SS_RIGHT)
