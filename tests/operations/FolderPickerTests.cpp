@@ -6,11 +6,14 @@
 #include "operations/FolderChoiceDialog.h"
 #include "operations/FolderTreePicker.h"
 #include "platform/gui/CommCtrl.h"
+#include "platform/gui/Screen.h"
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -82,6 +85,31 @@ protected:
         m_kit.Key(VK_RETURN);
     }
     HWND LabelEditor() { return m_kit.FindByClass(L"Edit", m_tree); }
+    // The share of black pixels in the tree's vertical scroll bar (its
+    // arrows' glyphs are the only black there).
+    double BlackInScrollBar()
+    {
+        return m_kit.OnUiThread([this] {
+            RECT tree {};
+            GetWindowRect(m_tree, &tree);
+            RECT client {};
+            GetClientRect(m_tree, &client);
+            POINT corner {};
+            ClientToScreen(m_tree, &corner);
+            // The bar lies right of the client area, inside the border.
+            int const left = corner.x + client.right;
+            int const right = std::min<int>(tree.right, left + GetSystemMetrics(SM_CXVSCROLL));
+            int black = 0;
+            int all = 0;
+            for (int y = corner.y; y < corner.y + client.bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    black += ScreenPixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+                    ++all;
+                }
+            }
+            return all == 0 ? 1.0 : static_cast<double>(black) / all;
+        });
+    }
 
     CDialogTestEnvironment m_environment;
     // The dialog outlives the kit, which closes what is still open.
@@ -140,9 +168,14 @@ TEST_F(FolderTreePickerTest, NewFoldersTakeTheNextFreeNumberAndOpenForEditing)
 TEST_F(FolderTreePickerTest, RenamesFollowTheHostsNames)
 {
     m_environment.MakeFolders({ "work/Docs/inner" });
+    // Enough folders beside "work" for the tree to need its scroll bar.
+    for (int i = 0; i < 30; ++i)
+        fs::create_directory(m_environment.Host("more" + std::to_string(i)));
     Open("work/Docs");
     HTREEITEM const docs = Selected();
     fs::path const work = m_environment.Host("work");
+    ASSERT_TRUE(GetWindowLong(m_tree, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_LT(BlackInScrollBar(), 0.2);
 
     struct {
         const wchar_t* typed;
@@ -166,7 +199,11 @@ TEST_F(FolderTreePickerTest, RenamesFollowTheHostsNames)
         for ([[maybe_unused]] auto const& child : fs::directory_iterator(work))
             ++count;
         EXPECT_EQ(count, 1u) << entry.why;
+        // Where the label editor was, everything is drawn again; the scroll
+        // bar beside it keeps its own colours.
+        EXPECT_LT(BlackInScrollBar(), 0.2) << entry.why;
     }
+    CUiTestKit::Screenshot("folder-tree-picker-after-rename");
 }
 
 TEST_F(FolderTreePickerTest, DeleteRemovesAnEmptyFolderOnlyAndSelectsTheOneBefore)

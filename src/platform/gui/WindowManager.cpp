@@ -477,15 +477,24 @@ void CWindowManager::ExposeScreenRegion(const CRegion& screenRegion, const Windo
     std::lock_guard screenLock(display.ScreenMutex());
     if (!desktop.IsEmpty())
         display.PaintDesktop(desktop);
-    // Frames of windows with a border are drawn by the system.
+    // Frames of windows with a border are drawn by the system, only where
+    // uncovered. The scroll bars inside the frame are no part of it: they keep
+    // their pixels, and where uncovered they are drawn again (above).
     ForEachWindow([&](CWindowNode& node) {
         if (!(node.m_style & WS_BORDER) && !(node.m_exStyle & WS_EX_CLIENTEDGE))
             return;
         RECT outer = ScreenWindowRect(node);
         if (!remaining.Intersects(outer))
             return;
-        CRegion frame = VisibleRegion(node, Area::Window).Combined(CRegion(ScreenClientRect(node)),
-                                                                   CRegion::Operation::Diff);
+        CRegion frame = VisibleRegion(node, Area::Window)
+                            .Combined(CRegion(ScreenClientRect(node)), CRegion::Operation::Diff)
+                            .Combined(remaining, CRegion::Operation::And);
+        POINT origin = WindowOrigin(node);
+        for (int bar : { SB_HORZ, SB_VERT }) {
+            RECT rect = WindowScrollBarRect(node, bar);
+            OffsetRect(&rect, origin.x, origin.y);
+            frame = frame.Combined(CRegion(rect), CRegion::Operation::Diff);
+        }
         Pixel color = PixelFromColor(CSystemColors::Get(COLOR_WINDOWFRAME));
         CSurface& screen = display.Screen();
         CRegion onScreen = frame.Intersected(screen.Bounds());

@@ -185,3 +185,28 @@ TEST_F(PaintTest, ChildrenOfAHiddenParentPaintWhenItShows)
     for (HWND child : children)
         DestroyWindow(child);
 }
+
+TEST_F(PaintTest, AChildGoingAwayLeavesTheParentsScrollBarAndFrameDrawn)
+{
+    // A label editor over a bordered list closes: what it uncovered is
+    // painted again, and the border's colour never spreads over the bar.
+    CRecorder childRecorder;
+    m_recorder.SetHandler(PaintWith(RGB(200, 200, 0)));
+    childRecorder.SetHandler(PaintWith(RGB(0, 0, 200)));
+    HWND parent = m_recorder.Create(WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, RECT { 0, 30, 200, 230 });
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 99, 10, 0, 0 };
+    SetScrollInfo(parent, SB_VERT, &info, TRUE);
+    HWND child = childRecorder.Create(WS_CHILD | WS_VISIBLE, RECT { 20, 20, 120, 60 }, parent);
+    Pump();
+    int const barX = 200 - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    int const barY = 30 + 100; // the middle of the bar's track
+    COLORREF const bar = ScreenColor(barX, barY);
+    COLORREF const frame = GetSysColor(COLOR_WINDOWFRAME);
+    EXPECT_NE(bar, frame) << "the bar is drawn in its own colours";
+    EXPECT_EQ(ScreenColor(0, 130), frame);
+    DestroyWindow(child);
+    Pump();
+    EXPECT_EQ(ScreenColor(50, 30 + 1 + 40), RGB(200, 200, 0));
+    EXPECT_EQ(ScreenColor(barX, barY), bar);
+    EXPECT_EQ(ScreenColor(0, 130), frame);
+}
