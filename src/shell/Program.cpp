@@ -336,7 +336,9 @@ int RunMessageLoop()
     HACCEL accelerators = LoadAccelerators(g_instance, MAKEINTRESOURCE(kAcceleratorTableId));
     MSG message {};
     while (GetMessage(&message, nullptr, 0, 0) > 0) {
-        if (accelerators && TranslateAccelerator(message.hwnd, accelerators, &message))
+        // The accelerator's command goes to the main window, which handles
+        // commands, whichever of its children has the keyboard.
+        if (accelerators && g_mainWindow && TranslateAccelerator(g_mainWindow, accelerators, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessage(&message);

@@ -5,6 +5,7 @@
 // back what it shows.
 #include "platform/base/Win32Errors.h"
 #include "platform/gui/AygShell.h"
+#include "platform/gui/CommCtrl.h"
 #include "platform/system/DevicePath.h"
 #include "platform/system/Registry.h"
 #include "platform/system/ShellExecute.h"
@@ -466,6 +467,34 @@ TEST_F(ProgramTest, TheAboutCommandOpensTheAboutBoxAndTheOptionsSetTheTemporaryF
     EXPECT_EQ(std::wstring(Settings().Folder.strTemp.Ptr()), other);
     Exit();
     EXPECT_EQ(std::wstring(CSettings::ReadString(L"Folder", L"strTemp", L"").Ptr()), other);
+}
+
+TEST_F(ProgramTest, CtrlAFromTheKeyboardOpensTheAboutBoxAndSelectsNothingInThePane)
+{
+    // The program's one accelerator: it wins over the list's own keys.
+    mkdir(m_folder.HostOf("files").c_str(), 0700);
+    WriteHostFile(m_folder.HostOf("files/a.txt"), "a");
+    WriteHostFile(m_folder.HostOf("files/b.txt"), "b");
+    Start(L"\"" + HostPathToDevicePath(m_folder.HostOf("files")) + L"\\\"");
+    ASSERT_EQ(View(), kViewPane1);
+    HWND const list = m_kit->OnUiThread([] { return MainFrame().Pane(1).ListControl(); });
+    ASSERT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    ASSERT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    for (int view : { kViewPane1, kViewHome }) {
+        SCOPED_TRACE(view);
+        Send(Command::FirstView + view);
+        if (view == kViewPane1) {
+            m_kit->OnUiThread([list] { return SetFocus(list); }); // the list has the keyboard
+            ASSERT_EQ(m_kit->Focus(), list);
+        }
+        m_kit->Chord({ VK_CONTROL }, 'A');
+        EXPECT_EQ(Utf8(CUiTestKit::Text(m_kit->Foreground())), "关于 Kelbra");
+        EXPECT_TRUE(m_kit->FindById(1059)) << "the about box is open";
+        m_kit->SoftKey(0);
+        EXPECT_FALSE(m_kit->FindById(1059));
+        EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 0) << "no entry got selected";
+    }
+    Exit();
 }
 
 namespace {
