@@ -6,6 +6,7 @@
 #include "engine/ArchiveName.h"
 #include "folders/FolderInterfaces.h"
 #include "panel/ArchiveCommands.h"
+#include "panel/DateTimeText.h"
 #include "panel/DirectCopy.h"
 #include "panel/FolderQuery.h"
 #include "panel/ItemExtensions.h"
@@ -163,6 +164,37 @@ bool CFolderViewWindow::OnSize(UINT, int width, int height)
     return true;
 }
 
+void CFolderViewWindow::FitTimeColumn()
+{
+    // The time column keeps its share of the width unless a date is wider
+    // (large fonts at a high resolution): then it grows to the widest date,
+    // two-digit month and day, and the name column gives up the difference.
+    CObjectList<CPanelColumn> const& columns = m_panel.Columns().Shown();
+    int time = -1;
+    for (int index = 0; index < columns.Count(); ++index) {
+        if (columns[index].type == VT_FILETIME)
+            time = index;
+    }
+    if (time <= 0)
+        return;
+    FILETIME const widest { 0xF6D5A000, 0x01DD96C2 }; // 2026-12-28 12:00 UTC
+    std::wstring const sample = DateTimeText(widest, WithTime::No).Ptr();
+    HWND const list = m_list.Handle();
+    HDC const hdc = GetDC(list);
+    HGDIOBJ const old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0)));
+    SIZE extent {};
+    GetTextExtentPoint32(hdc, sample.c_str(), static_cast<int>(sample.size()), &extent);
+    SelectObject(hdc, old);
+    ReleaseDC(list, hdc);
+    // The list view keeps twice its two-pixel gap clear on each side of a cell's text.
+    int const needed = extent.cx + 4 * ScaleX(2) + ScaleX(2);
+    int const shortfall = needed - m_list.ColumnWidth(time);
+    if (shortfall <= 0)
+        return;
+    m_list.SetColumnWidth(time, needed);
+    m_list.SetColumnWidth(0, std::max(0, m_list.ColumnWidth(0) - shortfall));
+}
+
 bool CFolderViewWindow::IsReportView() const
 {
     return (GetWindowLongPtr(m_list.Handle(), GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT;
@@ -272,6 +304,7 @@ void CFolderViewWindow::ShowListing(CPanelListing const& listing)
         info.iOrder = column.displayPosition;
         SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
     }
+    FitTimeColumn();
     SendMessage(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listing.order.Count()), 0);
     m_itemAt.clear();
     m_positionOf.assign(m_panel.ItemCount(), -1);

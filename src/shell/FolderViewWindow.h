@@ -138,6 +138,8 @@ private:
     void ShowSystemImageLists();
     void FocusMainFrame(UINT key);
     bool IsReportView() const;
+    // Widens the time column, at the name column's cost, until a date fits.
+    void FitTimeColumn();
 
     int m_paneNumber = 1;
     CPanel m_panel;

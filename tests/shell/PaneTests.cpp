@@ -30,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 using EngineTest::Utf8;
 using EngineTest::Wide;
@@ -628,6 +629,46 @@ TEST(Panes, HostNamesShowAsTheyAreAndOpenByteForByte)
     EXPECT_LE(path.right, sort.left);
     EXPECT_EQ(Narrow(kit.OnUiThread([] { return std::wstring(MainFrame().Pane(1).Bar().PathButtonText().Ptr()); })),
               longFolder);
+}
+
+TEST(Panes, TheDateColumnShowsWholeDatesAt192Dpi)
+{
+    EngineTest::CScratchFolder scratch;
+    scratch.MakeFile("files/a.txt", "a");
+    CPaneProgram program(scratch);
+    program.Store(L"str1Path", Wide(Device(scratch, "files/")));
+    CUiTestKit& kit = program.Start();
+    HWND list = program.List(1);
+    ASSERT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    auto const [date, room, name, pane] = kit.OnUiThread([list] {
+        // The date shows second, whatever column it is.
+        int order[3] = {};
+        SendMessage(list, LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
+        int const column = order[1];
+        wchar_t buffer[64] = {};
+        LVITEM item {};
+        item.iSubItem = column;
+        item.pszText = buffer;
+        item.cchTextMax = 64;
+        SendMessage(list, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&item));
+        std::wstring const text(buffer);
+        HDC const hdc = GetDC(list);
+        HGDIOBJ const old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0)));
+        SIZE extent {};
+        GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(hdc, old);
+        ReleaseDC(list, hdc);
+        RECT client {};
+        GetClientRect(MainFrame().Pane(1).Handle(), &client);
+        // A cell's text keeps twice the list's two-pixel gap clear on each side.
+        int const space = static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)) - 4 * ScaleX(2);
+        return std::tuple { text, space - static_cast<int>(extent.cx), static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, 0, 0)),
+                            static_cast<int>(client.right) };
+    });
+    CUiTestKit::Screenshot("pane1-date-column");
+    ASSERT_GE(date.size(), 8u) << Narrow(date);
+    EXPECT_GE(room, 0) << Narrow(date) << " is cut by " << -room << " pixels";
+    EXPECT_GT(name, pane / 3) << "the name column keeps the largest share";
 }
 
 TEST(Panes, TheNameColumnTakesTheWidthTheOtherColumnsLeave)
