@@ -112,6 +112,11 @@ void CGroupListView::UpdateScrollBar()
 {
     SCROLLINFO info { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, VisibleRowCount(), 0, 0, 0 };
     info.nPage = static_cast<UINT>(std::max(PageRows(), 0));
+    // Rows that all fit need no scrolling: a range within one page hides the bar.
+    if (VisibleRowCount() <= PageRows() + 1) {
+        info.nMax = 0;
+        info.nPage = 1;
+    }
     SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
     // A shorter list may leave the old position past its end.
     SetScrollPosition(ScrollPosition());

@@ -186,6 +186,32 @@ TEST_F(GroupListViewTest, LeftAndRightGoToTheMainWindow)
     EXPECT_EQ(g_received.keys, (std::vector<UINT> { VK_LEFT, VK_RIGHT }));
 }
 
+TEST_F(GroupListViewTest, TheScrollBarShowsOnlyWhenTheRowsDoNotFit)
+{
+    struct {
+        int groups;
+        bool bar;
+    } const cases[] = { { 1, false }, { 5, false }, { 6, true }, { 12, true } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.groups);
+        // A view five rows high.
+        Start([&c](CGroupListView& view) {
+            for (int i = 0; i < c.groups; ++i)
+                view.AddGroup(std::to_wstring(i).c_str(), L"row", static_cast<UINT>(1000 + i));
+        });
+        EXPECT_EQ((GetWindowLong(View(), GWL_STYLE) & WS_VSCROLL) != 0, c.bar);
+        if (!c.bar) {
+            // Every row is reachable and tappable without scrolling.
+            FocusWithoutSelection();
+            m_kit->Key(VK_UP);
+            EXPECT_EQ(Selected(), c.groups - 1);
+            EXPECT_EQ(Position(), 0);
+            TapRow(c.groups - 1);
+            EXPECT_EQ(Commands(), std::vector<UINT> { static_cast<UINT>(1000 + c.groups - 1) });
+        }
+    }
+}
+
 TEST_F(GroupListViewTest, TheSelectionStaysInViewAndTheScrollBarPages)
 {
     // Twelve rows in a view five rows high: a page is four rows.
