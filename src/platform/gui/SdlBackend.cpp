@@ -6,6 +6,7 @@
 #include "platform/gui/InputRouter.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/WinUser.h"
+#include "platform/gui/X11WindowWatch.h"
 
 #include <SDL.h>
 
@@ -204,6 +205,7 @@ void CSdlBackend::OnCursorChanged(HCURSOR cursor)
 void CSdlBackend::Run(int width, int height)
 {
     CDbusGuard dbus;
+    CX11WindowWatch watch;
     // The screen is a framebuffer copied out whole: SDL's software renderer
     // does that without loading a GL driver.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -250,19 +252,24 @@ void CSdlBackend::Run(int width, int height)
             m_desktopClipboard = text;
     };
     readDesktopClipboard();
+    watch.Watch(window);
+    // Closing the desktop window closes the program's main window (false
+    // while the program has none yet).
+    auto closeProgram = [] {
+        HWND foreground = GetForegroundWindow();
+        HWND main = foreground ? GetAncestor(foreground, GA_ROOTOWNER) : nullptr;
+        return main && PostMessage(main, WM_CLOSE, 0, 0);
+    };
+    bool closedAfterDestruction = false;
     while (!m_stop.load()) {
         SDL_Event event;
         bool any = SDL_WaitEventTimeout(&event, 16) != 0;
         while (any) {
+            watch.Notice(event);
             switch (event.type) {
-            case SDL_QUIT: {
-                // Closing the desktop window closes the program's main window.
-                HWND foreground = GetForegroundWindow();
-                HWND main = foreground ? GetAncestor(foreground, GA_ROOTOWNER) : nullptr;
-                if (main)
-                    PostMessage(main, WM_CLOSE, 0, 0);
+            case SDL_QUIT:
+                closeProgram();
                 break;
-            }
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && event.window.data1 > 0 && event.window.data2 > 0) {
                     if (!ResizeScreen(event.window.data1, event.window.data2))
@@ -317,6 +324,10 @@ void CSdlBackend::Run(int width, int height)
             }
             any = SDL_PollEvent(&event) != 0;
         }
+        // A desktop window destroyed from outside ends the program as closing
+        // it does, once the program has its main window.
+        if (watch.Gone() && !closedAfterDestruction)
+            closedAfterDestruction = closeProgram();
         std::optional<std::string> pending;
         {
             std::lock_guard lock(m_clipboardMutex);
@@ -327,7 +338,7 @@ void CSdlBackend::Run(int width, int height)
         if (m_cursorChanged.exchange(false))
             SDL_SetCursor(m_cursor.load() == LoadCursor(nullptr, IDC_WAIT) ? waitCursor : arrowCursor);
         std::uint64_t changes = display.ChangeCount();
-        if (changes != presented && texture) {
+        if (changes != presented && texture && !watch.Gone()) {
             presented = changes;
             {
                 std::lock_guard lock(display.ScreenMutex());
