@@ -85,27 +85,42 @@ bool AddsData(CArchiveChange const& change)
 // Tells the writer how to encrypt new items: the archive's own method, or for
 // an archive without encrypted items ZipCrypto, the method every zip reader
 // knows. A writer that cannot encrypt refuses, and the change fails.
-HRESULT SetEncryption(IArchiveWriter* writer, CWideString const& method, bool encryptHeaders, CUpdateUIAdapter& ui)
+// Sets the encryption of new items: the archive's own method when it has
+// encrypted items, else ZipCrypto where the format knows it (zip) and AES-256
+// everywhere else (7z). A writer takes its settings as a whole, so the header
+// choice goes with the method; a format whose items carry the encryption (zip)
+// has no headers to hide and takes the method alone.
+HRESULT SetEncryption(IArchiveWriter* writer, std::optional<CWideString> const& archiveMethod, bool encryptHeaders,
+                      CUpdateUIAdapter& ui)
 {
-    CObjectList<CMethodProperty> properties;
-    CMethodProperty& property = properties.AddNew();
-    property.m_name = L"em";
-    property.m_value = method;
     // A writer without settings takes none, encryption included.
     CComPtr<IPropertySetter> setter;
-    if (writer->QueryInterface(IPropertySetter::kInterfaceId, reinterpret_cast<void**>(setter.Out())) != S_OK
-        || !setter || SetMethodProperties(writer, properties) != S_OK) {
-        ui.AddMessage(L"this archive can not hold encrypted items");
-        return E_NOTIMPL;
+    bool const takesSettings = writer->QueryInterface(IPropertySetter::kInterfaceId,
+                                                      reinterpret_cast<void**>(setter.Out())) == S_OK
+        && setter;
+    auto const take = [&](CWideString const& method, bool headers) {
+        CObjectList<CMethodProperty> properties;
+        CMethodProperty& property = properties.AddNew();
+        property.m_name = L"em";
+        property.m_value = method;
+        if (headers) {
+            CMethodProperty& hidden = properties.AddNew();
+            hidden.m_name = L"he";
+            hidden.m_value = L"on";
+        }
+        return SetMethodProperties(writer, properties) == S_OK;
+    };
+    if (takesSettings) {
+        for (const wchar_t* method : { L"ZipCrypto", L"AES256" }) {
+            CWideString const chosen = archiveMethod ? *archiveMethod : CWideString(method);
+            if ((encryptHeaders && take(chosen, true)) || take(chosen, false))
+                return S_OK;
+            if (archiveMethod)
+                break;
+        }
     }
-    if (encryptHeaders) {
-        CMethodProperty& headers = properties[0];
-        headers.m_name = L"he";
-        headers.m_value = L"on";
-        // A format whose items carry the encryption (zip) has no headers to hide.
-        SetMethodProperties(writer, properties);
-    }
-    return S_OK;
+    ui.AddMessage(L"this archive can not hold encrypted items");
+    return E_NOTIMPL;
 }
 
 HRESULT CreateOutput(CWideString const& path, CComPtr<COutFileStream>& file)
@@ -178,8 +193,7 @@ HRESULT RewriteArchive(CArchiveLink& link, CWideString const& archivePath, CArch
     CUpdateUIAdapter ui(progress, protection.m_password,
                         archiveMethod ? PasswordNeed::Required : PasswordNeed::Optional);
     if (AddsData(change) && (archiveMethod || ui.GivenPassword()))
-        RINOK(SetEncryption(writer, archiveMethod.value_or(CWideString(L"ZipCrypto")), protection.m_encryptHeaders,
-                            ui));
+        RINOK(SetEncryption(writer, archiveMethod, protection.m_encryptHeaders, ui));
     {
         CComPtr<COutFileStream> output;
         RINOK(CreateOutput(outputPath, output));

@@ -1,6 +1,7 @@
 // The progress sink of the panes' changes to archive folders.
 #include "operations/FolderUpdateCallback.h"
 
+#include "operations/OperationDialogs.h"
 #include "platform/base/Bstr.h"
 
 HRESULT CFolderUpdateCallback::SetTotal(UInt64 total)
@@ -38,6 +39,26 @@ HRESULT CFolderUpdateCallback::GetPassword2(Int32* defined, BSTR* password)
     *password = nullptr;
     if (!m_passwordDefined)
         return S_OK;
+    return CopyPassword(password);
+}
+
+HRESULT CFolderUpdateCallback::GetPassword(BSTR* password)
+{
+    if (!password)
+        return E_POINTER;
+    *password = nullptr;
+    if (!m_passwordDefined) {
+        CPasswordQuestion question;
+        if (!OperationDialogs().AskPassword(m_parentWindow, question))
+            return E_ABORT;
+        m_password = question.password;
+        m_passwordDefined = true;
+    }
+    return CopyPassword(password);
+}
+
+HRESULT CFolderUpdateCallback::CopyPassword(BSTR* password) const
+{
     *password = SysAllocStringLen(m_password.Ptr(), static_cast<UINT>(m_password.Length()));
     return *password ? S_OK : E_OUTOFMEMORY;
 }

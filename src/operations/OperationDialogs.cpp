@@ -23,11 +23,14 @@ public:
     bool AskPassword(HWND owner, CPasswordQuestion& question) override
     {
         CPasswordDialog dialog;
-        dialog.m_singleEntry = true;
+        dialog.m_singleEntry = !question.offerArchiveOptions;
+        dialog.m_offerAes = question.offerArchiveOptions;
+        dialog.m_offerHeader = question.offerArchiveOptions && question.offerHeaderEncryption;
         dialog.m_offerStoredPassword = question.offerStoredPassword;
         if (dialog.DoModal(CPasswordDialog::kTemplateId, owner) != IDOK)
             return false;
         question.password = dialog.m_password;
+        question.encryptHeaders = dialog.m_offerHeader && dialog.m_header;
         return true;
     }
     DialogOutcome ShowExtractDialog(CExtractChoices& choices) override

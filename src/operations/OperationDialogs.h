@@ -42,11 +42,13 @@ constexpr INT_PTR Cancel = 2;
 struct CPasswordQuestion {
     // The extraction's question may offer the password manager's entries.
     bool offerStoredPassword { false };
-    // Adding into an archive offers the AES and header-encryption choices
-    // and the masking switch (the built-in question has only the password).
+    // Adding into an archive asks for the password twice (unless unmasked)
+    // and offers the AES choice; the header-encryption choice only where the
+    // archive has headers to hide (7z).
     bool offerArchiveOptions { false };
+    bool offerHeaderEncryption { false };
     CWideString password; // the answer
-    bool encryptHeaders { false };
+    bool encryptHeaders { false }; // the answer, when offered
 };
 
 // What the extract dialog starts from and leaves for the driver.

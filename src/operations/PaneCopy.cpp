@@ -189,6 +189,8 @@ void CPaneCopy::Run()
         CPasswordQuestion question;
         if (m_request.askPassword) {
             question.offerArchiveOptions = true;
+            // The archive folder's kind is its format's name.
+            question.offerHeaderEncryption = FolderKind(m_destination.Folder()).CompareNoCase(L"7z") == 0;
             if (!OperationDialogs().AskPassword(m_owner, question))
                 return;
         }

@@ -74,6 +74,9 @@ INT_PTR CProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // The number is also the dialog manager's DM_SETDEFID: it is taken here,
     // before any default handling sees it.
     if (message == kWorkFinishedMessage) {
+        // The last figures are shown before the dialog goes: a finished job
+        // leaves at its end, not at the last timer tick.
+        m_display.Tick(m_state, Now(), *this);
         StopTimer();
         EndDialog(m_hWnd, 0);
         return TRUE;

@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 
 namespace {
 
 using Wide = unsigned __int128;
 
 constexpr UInt64 kBarLimit = 0x7FFFFFFF;
+
+std::mutex g_observerLock;
+CProgressDisplay::FigureObserver g_observer;
 
 int Percentage(CProgressFigures const& figures)
 {
@@ -61,6 +65,11 @@ void CProgressDisplay::Tick(CProgressState const& state, UInt64 nowMs, IProgress
     if (state.IsPaused())
         return;
     CProgressFigures const figures = state.Figures();
+    {
+        std::lock_guard lock(g_observerLock);
+        if (g_observer)
+            g_observer(figures);
+    }
     bool const totalUnset = figures.total == CProgressState::kTotalUnset;
     if (totalUnset) {
         // The size field shows how much has been done while no total is known.
@@ -157,4 +166,10 @@ void CProgressDisplay::ShowTitles(bool paused, IProgressView& view) const
         windowTitle += m_titles.caption;
         view.ShowWindowTitle(windowTitle);
     }
+}
+
+void CProgressDisplay::SetFigureObserverForTesting(FigureObserver observer)
+{
+    std::lock_guard lock(g_observerLock);
+    g_observer = std::move(observer);
 }

@@ -12,6 +12,8 @@
 #include "operations/ProgressState.h"
 #include "operations/ProgressTexts.h"
 
+#include <functional>
+
 // Where the display shows its figures (the progress dialog's controls).
 class IProgressView {
 public:
@@ -63,6 +65,12 @@ public:
     UInt64 ElapsedMs() const { return m_elapsedMs; }
     // The right shift applied to the total and every bar position.
     int BarShift() const { return m_barShift; }
+
+    // Every figure a tick shows (total and completed as read), in order, for
+    // tests that check the figures of a whole run; null turns it off. Called
+    // on the thread that ticks.
+    using FigureObserver = std::function<void(CProgressFigures const&)>;
+    static void SetFigureObserverForTesting(FigureObserver observer);
 
 private:
     void ShowNewTotal(UInt64 total, IProgressView& view);

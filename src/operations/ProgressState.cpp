@@ -3,18 +3,6 @@
 
 #include "platform/system/Threads.h"
 
-#include <atomic>
-#include <mutex>
-
-namespace {
-
-std::mutex g_observerLock;
-CProgressState::FigureObserver g_observer;
-// Lets the worker skip the observer's lock when none is set (always, outside tests).
-std::atomic<bool> g_observerSet { false };
-
-}
-
 CProgressState::CProgressState() { InitializeCriticalSection(&m_lock); }
 
 CProgressState::~CProgressState() { DeleteCriticalSection(&m_lock); }
@@ -24,14 +12,12 @@ void CProgressState::SetTotal(UInt64 total)
     CCriticalSectionLock lock(m_lock);
     m_completed = 0;
     m_total = total;
-    Notify();
 }
 
 void CProgressState::SetCompleted(UInt64 completed)
 {
     CCriticalSectionLock lock(m_lock);
     m_completed = completed;
-    Notify();
 }
 
 void CProgressState::SetCurrentName(CWideString const& name)
@@ -105,20 +91,4 @@ bool CProgressState::TogglePause()
     CCriticalSectionLock lock(m_lock);
     m_paused = !m_paused;
     return m_paused;
-}
-
-void CProgressState::SetFigureObserverForTesting(FigureObserver observer)
-{
-    std::lock_guard lock(g_observerLock);
-    g_observer = std::move(observer);
-    g_observerSet = static_cast<bool>(g_observer);
-}
-
-void CProgressState::Notify() const
-{
-    if (!g_observerSet.load(std::memory_order_relaxed))
-        return;
-    std::lock_guard lock(g_observerLock);
-    if (g_observer)
-        g_observer({ m_total, m_completed });
 }

@@ -12,7 +12,6 @@
 #include "platform/base/HResult.h"
 #include "platform/system/Synchronization.h"
 
-#include <functional>
 
 // The figures of one moment: total (kTotalUnset while unknown) and completed.
 struct CProgressFigures {
@@ -52,15 +51,7 @@ public:
     // Flips the pause flag and answers the new state.
     bool TogglePause();
 
-    // Every figure a worker reports (total and completed after the change), in
-    // order, for tests that check the figures of a whole run. Called under the
-    // lock on the worker's thread; null turns it off.
-    using FigureObserver = std::function<void(CProgressFigures const&)>;
-    static void SetFigureObserverForTesting(FigureObserver observer);
-
 private:
-    void Notify() const;
-
     mutable CRITICAL_SECTION m_lock;
     bool m_cancelled { false };
     bool m_paused { false };

@@ -5,9 +5,9 @@
 
 #include "engine/ArchiveName.h"
 #include "folders/FolderInterfaces.h"
+#include "operations/FolderOperations.h"
 #include "panel/ArchiveCommands.h"
 #include "panel/DateTimeText.h"
-#include "panel/DirectCopy.h"
 #include "panel/FolderQuery.h"
 #include "panel/ItemExtensions.h"
 #include "panel/MessageText.h"
@@ -29,7 +29,6 @@ namespace {
 
 constexpr const wchar_t* kMessageTitle = L"Kelbra";
 constexpr UINT kTooManyItemsId = 40001;
-constexpr UINT kNotSupportedId = 20038;
 constexpr UINT_PTR kListControlId = 1;
 
 // Every list has these besides its view style; the column header is never
@@ -442,22 +441,10 @@ CTempFileWatcher::Callbacks CFolderViewWindow::WatcherCallbacks()
 HRESULT CFolderViewWindow::CopyOrMoveItems(CRecordList<UInt32> const& indices, CWideString const& destination,
                                            bool move, bool showErrors, CWideStringList* messages)
 {
-    if (!QueryFolder<IFolderActions>(m_panel.Folder())) {
-        CWideString const text = LoadResString(kNotSupportedId);
-        if (showErrors) {
-            ShowMessage(text, kMessageTitle, MB_OK | MB_ICONINFORMATION);
-            Log(1, text);
-        } else if (messages) {
-            messages->Add(text);
-        }
-        return E_FAIL;
-    }
+    // The copy runs on a worker under the progress dialog; the list stays
+    // quiet until it has ended.
     CPanel::CQuiet quiet(m_panel);
-    CWideStringList found;
-    HRESULT const result = CopyItemsDirectly(m_panel.Folder(), indices, destination, move, found);
-    if (messages)
-        *messages = found;
-    return result;
+    return ::CopyOrMoveItems(m_panel.Folder(), indices, destination, move, showErrors, messages, ParentWindow());
 }
 
 // --- Facts, menus and commands --------------------------------------------------------------

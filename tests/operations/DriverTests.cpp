@@ -8,6 +8,7 @@
 #include "operations/CompressDriver.h"
 #include "operations/ExtractDriver.h"
 #include "operations/OperationThread.h"
+#include "operations/ProgressDisplay.h"
 #include "platform/system/DevicePath.h"
 #include "resources/StringTable.h"
 #include "tests/operations/OperationsProgram.h"
@@ -211,10 +212,11 @@ TEST_F(DriverTest, AGigabyteJobKeepsTheScreenAnsweringAndItsFiguresRiseTo100Perc
     Write("big/sparse.bin", "");
     fs::resize_file(Host("big/sparse.bin"), 1ull << 30);
     std::mutex lock;
-    std::vector<CProgressFigures> reported;
-    CProgressState::SetFigureObserverForTesting([&](CProgressFigures const& figures) {
+    // Every figure the dialog's timer shows, and its last look as the job ends.
+    std::vector<CProgressFigures> displayed;
+    CProgressDisplay::SetFigureObserverForTesting([&](CProgressFigures const& figures) {
         std::lock_guard guard(lock);
-        reported.push_back(figures);
+        displayed.push_back(figures);
     });
     Compress(L"a -tzip -mx=1 " + Quoted(Device("big/x.zip")) + L" " + Quoted(Device("big/sparse.bin")) + L" ");
 
@@ -238,15 +240,15 @@ TEST_F(DriverTest, AGigabyteJobKeepsTheScreenAnsweringAndItsFiguresRiseTo100Perc
             shown.push_back(std::stoi(title.substr(0, percent)));
     }
     m_program.WaitForOperation();
-    CProgressState::SetFigureObserverForTesting(nullptr);
+    CProgressDisplay::SetFigureObserverForTesting(nullptr);
     EXPECT_TRUE(m_result);
     ASSERT_FALSE(shown.empty()) << "the timer showed the figures";
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_LE(shown.back(), 100);
-    ASSERT_FALSE(reported.empty());
+    ASSERT_FALSE(displayed.empty());
     UInt64 total = CProgressState::kTotalUnset;
     UInt64 previous = 0;
-    for (auto const& figures : reported) {
+    for (auto const& figures : displayed) {
         if (figures.total != total) {
             EXPECT_EQ(total, CProgressState::kTotalUnset) << "the total is set once";
             total = figures.total;
@@ -257,7 +259,7 @@ TEST_F(DriverTest, AGigabyteJobKeepsTheScreenAnsweringAndItsFiguresRiseTo100Perc
         previous = figures.completed;
     }
     EXPECT_EQ(total, 1ull << 30);
-    EXPECT_EQ(reported.back().completed, reported.back().total) << "the job ends at 100 %";
+    EXPECT_EQ(displayed.back().completed, displayed.back().total) << "the job ends at 100 %";
 }
 
 }

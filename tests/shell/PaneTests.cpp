@@ -4,6 +4,7 @@
 // the header bar and the log back. A stand-in launcher takes the place of
 // the device's programs.
 #include "engine/RegistryOverride.h"
+#include "operations/OperationThread.h"
 #include "platform/base/CodePages.h"
 #include "panel/PanelMessages.h"
 #include "platform/gui/AygShell.h"
@@ -41,6 +42,8 @@ std::string Narrow(std::wstring const& text) { return EncodeUtf8Replacing(text);
 
 // The whole program on the kit's user-interface thread, with its settings,
 // its single-instance channel and the device's programs of its own.
+constexpr unsigned kOperationWaitMs = 120000;
+
 class CPaneProgram {
 public:
     explicit CPaneProgram(EngineTest::CScratchFolder const& scratch)
@@ -206,6 +209,10 @@ public:
         SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(position), FALSE);
         m_kit->WaitIdle();
         m_kit->Tap(list, Centre(list, position));
+        // An item inside an archive is copied out by a worker under the
+        // progress dialog, which idles meanwhile: wait for the worker too.
+        EXPECT_TRUE(WaitForOperationWorkers(kOperationWaitMs)) << "the copy out did not end";
+        m_kit->WaitIdle();
     }
 
     // The open message box, or null.

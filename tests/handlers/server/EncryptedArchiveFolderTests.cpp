@@ -257,8 +257,8 @@ TEST(EncryptedArchiveFolder, AddingNeedsAPasswordWhenNoneIsKnown)
 
 TEST(EncryptedArchiveFolder, APasswordGivenForAPlainArchive)
 {
-    // Zip encrypts the new items (ZipCrypto); formats that cannot encrypt
-    // refuse the change rather than store the files in the clear.
+    // Zip encrypts the new items (ZipCrypto), 7z with AES-256; formats that
+    // cannot encrypt refuse the change rather than store the files in the clear.
     for (auto const& format : kFormats) {
         CArchiveFixture f;
         f.Make(format);
@@ -276,6 +276,11 @@ TEST(EncryptedArchiveFolder, APasswordGivenForAPlainArchive)
             EXPECT_TRUE(entries["new.txt"].encrypted);
             EXPECT_FALSE(entries["top.txt"].encrypted);
             EXPECT_EQ(PeerRead(kCases[0], archive, "new.txt"), "brand new");
+        } else if (format.kind == "7z") {
+            ASSERT_EQ(added, S_OK);
+            EXPECT_EQ(Listing(archive).count("new.txt"), 1u) << "the names stay open";
+            auto const clear = HandlerTest::RunTool({ "bsdtar", "-xOf", archive, "new.txt" });
+            EXPECT_EQ(clear.output.find("brand new"), std::string::npos) << "the new item is not stored in the clear";
         } else {
             EXPECT_EQ(added, E_NOTIMPL) << format.name;
             EXPECT_EQ(ReadHostFile(archive), before) << format.name;
