@@ -62,6 +62,15 @@ HRESULT PropSetFileTime(PROPVARIANT* value, FILETIME time)
     return S_OK;
 }
 
+HRESULT PropSetUnixTime(PROPVARIANT* value, std::optional<CUnixTime> const& time)
+{
+    if (time) {
+        if (auto fileTime = FileTimeFromUnix(time->seconds, time->nanoseconds))
+            return PropSetFileTime(value, *fileTime);
+    }
+    return PropClear(value);
+}
+
 std::optional<UInt64> PropGetNumber(PROPVARIANT const& value)
 {
     switch (value.vt) {

@@ -4,6 +4,7 @@
 // a failed allocation as E_OUTOFMEMORY.
 #pragma once
 
+#include "handlers/kit/UnixTime.h"
 #include "platform/base/PropVariant.h"
 
 #include <cstddef>
@@ -18,6 +19,8 @@ HRESULT PropSetBool(PROPVARIANT* value, bool flag);
 HRESULT PropSetUInt32(PROPVARIANT* value, UInt32 number);
 HRESULT PropSetUInt64(PROPVARIANT* value, UInt64 number);
 HRESULT PropSetFileTime(PROPVARIANT* value, FILETIME time);
+// The FILETIME of a Unix time; empty when there is none or it lies outside FILETIME's range.
+HRESULT PropSetUnixTime(PROPVARIANT* value, std::optional<CUnixTime> const& time);
 
 // Incoming values. A number may arrive as any integer tag; text as VT_BSTR.
 std::optional<UInt64> PropGetNumber(PROPVARIANT const& value);

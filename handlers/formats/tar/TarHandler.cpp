@@ -10,6 +10,7 @@
 #include "handlers/kit/ItemErrors.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PosixAttributes.h"
+#include "handlers/kit/PosixItemNames.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
 #include "handlers/kit/Utf8Text.h"
@@ -17,16 +18,6 @@
 #include <unordered_map>
 
 namespace {
-
-// The name a hard link refers to, compared without a leading "./" or trailing '/'.
-std::string_view LinkKey(std::string_view name)
-{
-    while (name.size() >= 2 && name[0] == '.' && name[1] == '/')
-        name.remove_prefix(2);
-    while (!name.empty() && name.back() == '/')
-        name.remove_suffix(1);
-    return name;
-}
 
 UInt32 PosixTypeBits(CTarItem const& item)
 {
@@ -44,27 +35,6 @@ UInt32 PosixTypeBits(CTarItem const& item)
     default:
         return kPosixTypeFile;
     }
-}
-
-std::wstring ItemPath(CTarItem const& item)
-{
-    std::wstring path = Utf8ToWide(item.name);
-    for (wchar_t& c : path) {
-        if (c == L'/')
-            c = L'\\';
-    }
-    while (path.size() > 1 && path.back() == L'\\')
-        path.pop_back();
-    return path;
-}
-
-HRESULT SetUnixTime(PROPVARIANT* value, std::optional<CUnixTime> const& time)
-{
-    if (time) {
-        if (auto fileTime = FileTimeFromUnix(time->seconds, time->nanoseconds))
-            return PropSetFileTime(value, *fileTime);
-    }
-    return PropClear(value);
 }
 
 }
@@ -105,7 +75,7 @@ void CTarHandler::ResolveHardLinks()
     for (UInt32 i = 0; i < m_items.size(); ++i) {
         CTarItem& item = m_items[i];
         if (item.type == TarType::kHardLink) {
-            auto found = lastFile.find(LinkKey(item.linkName));
+            auto found = lastFile.find(HardLinkKey(item.linkName));
             if (found != lastFile.end()) {
                 item.linkTarget = found->second;
                 item.size = m_items[found->second].size;
@@ -113,7 +83,7 @@ void CTarHandler::ResolveHardLinks()
                 item.size = item.linkName.size();
             }
         } else if (item.HasFileData()) {
-            lastFile[LinkKey(item.name)] = i;
+            lastFile[HardLinkKey(item.name)] = i;
         }
     }
 }
@@ -143,7 +113,7 @@ HRESULT CTarHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIANT* value
         CTarItem const& item = m_items[index];
         switch (id) {
         case kpidPath:
-            return PropSetString(value, ItemPath(item));
+            return PropSetString(value, ItemPathFromPosixName(item.name));
         case kpidIsFolder:
             return PropSetBool(value, item.IsFolder());
         case kpidSize:
@@ -153,9 +123,9 @@ HRESULT CTarHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIANT* value
         case kpidAttributes:
             return PropSetUInt32(value, AttributesFromPosixMode(PosixTypeBits(item) | item.mode, item.IsFolder()));
         case kpidWriteTime:
-            return SetUnixTime(value, item.writeTime);
+            return PropSetUnixTime(value, item.writeTime);
         case kpidAccessTime:
-            return SetUnixTime(value, item.accessTime);
+            return PropSetUnixTime(value, item.accessTime);
         case kpidUser:
             return item.user.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.user));
         case kpidGroup:
