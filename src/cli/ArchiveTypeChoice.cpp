@@ -19,6 +19,10 @@ constexpr std::array kNameEndings = {
     CTypeName { "tbz", "bzip2", "tbz2" },    CTypeName { "zip", "zip", "" },
     CTypeName { "7z", "7z", "" },            CTypeName { "tar", "tar", "" },
     CTypeName { "gz", "gzip", "" },          CTypeName { "bz2", "bzip2", "" },
+    // Read-only types: named so that writing one is refused rather than
+    // making a zip under their name.
+    CTypeName { "iso", "iso", "" },          CTypeName { "cpio", "cpio", "" },
+    CTypeName { "ar", "ar", "" },            CTypeName { "deb", "ar", "" },
 };
 
 std::string Lower(std::string_view text)

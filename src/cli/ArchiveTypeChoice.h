@@ -16,7 +16,8 @@ struct CArchiveTypeChoice {
 };
 
 // The type the archive name ends in: .zip, .7z, .tar, .tar.gz/.tgz,
-// .tar.bz2/.tbz2/.tbz, .gz, .bz2 (any letter case); nothing for other names.
+// .tar.bz2/.tbz2/.tbz, .gz, .bz2, and the read-only .iso, .cpio, .ar, .deb
+// (any letter case); nothing for other names.
 std::optional<CArchiveTypeChoice> TypeFromArchiveName(std::string_view name);
 
 // A -t value: the names of packed tars become their outer format; other

@@ -13,7 +13,8 @@ Switches:
   -t<type>        archive type for a, u, d: Zip, 7z, Tar, GZip, BZip2, and the
                   packed tars tgz (tar.gz) and tbz2 (tar.bz2, tbz); without -t a
                   new archive's name chooses: .zip .7z .tar .tar.gz .tgz .tar.bz2
-                  .tbz2 .tbz .gz .bz2, any other name makes a zip
+                  .tbz2 .tbz .gz .bz2, any other name makes a zip; .iso .cpio
+                  .ar .deb are read (l, t, e, x) but never written
   -o<folder>      output folder (e, x); '*' stands for the archive's name
   -p[<password>]  password; -p alone asks for it on the terminal
   -m<name>=<value> method property, e.g. -mx=9, -mm=BZip2, -mem=AES256

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -125,6 +126,32 @@ Bytes MakeNoise(std::size_t size, unsigned seed)
     for (auto& byte : out)
         byte = static_cast<UInt8>(NextRandom(state));
     return out;
+}
+
+Bytes CpioNewcMember(std::string const& name, UInt32 mode, UInt32 inode, UInt32 links, std::string const& data,
+                     UInt32 rdevMajor, UInt32 rdevMinor)
+{
+    char header[111];
+    std::snprintf(header, sizeof header, "070701%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X", inode, mode,
+                  0u, 0u, links, 1600000000u, static_cast<UInt32>(data.size()), 0u, 0u, rdevMajor, rdevMinor,
+                  static_cast<UInt32>(name.size() + 1), 0u);
+    Bytes member(header, header + 110);
+    member.insert(member.end(), name.begin(), name.end());
+    member.push_back(0);
+    member.resize((member.size() + 3) & ~std::size_t(3), 0);
+    member.insert(member.end(), data.begin(), data.end());
+    member.resize((member.size() + 3) & ~std::size_t(3), 0);
+    return member;
+}
+
+Bytes CpioNewcArchive(std::vector<Bytes> const& members)
+{
+    Bytes archive;
+    for (Bytes const& member : members)
+        archive.insert(archive.end(), member.begin(), member.end());
+    Bytes const trailer = CpioNewcMember("TRAILER!!!", 0, 0, 1, "");
+    archive.insert(archive.end(), trailer.begin(), trailer.end());
+    return archive;
 }
 
 Bytes MakeX86Code(std::size_t size, std::vector<std::size_t>* calls, unsigned seed)

@@ -59,6 +59,13 @@ struct CToolResult {
     int exitCode { -1 };
     std::string output; // stdout and stderr together
 };
+// One member of a cpio "newc" archive (header, name, data, each padded to four
+// bytes; time 1600000000), and a whole archive with its trailer: hostile
+// archives are built with them byte by byte.
+Bytes CpioNewcMember(std::string const& name, UInt32 mode, UInt32 inode, UInt32 links, std::string const& data,
+                     UInt32 rdevMajor = 0, UInt32 rdevMinor = 0);
+Bytes CpioNewcArchive(std::vector<Bytes> const& members);
+
 // Runs a program found on PATH with these arguments. `input` goes to its
 // standard input when given; its standard output goes to `outputFile` when
 // given (then only standard error is collected).

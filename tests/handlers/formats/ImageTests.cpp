@@ -11,7 +11,6 @@
 #include "handlers/kit/Utf8Text.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -230,42 +229,22 @@ TEST(ImageFormats, DescribeThemselvesAsReadOnly)
     }
 }
 
-// One cpio "newc" member, padded as the format wants.
-Bytes NewcMember(std::string const& name, UInt32 mode, UInt32 inode, UInt32 links, std::string const& data,
-                 UInt32 rdevMajor = 0, UInt32 rdevMinor = 0)
-{
-    char header[111];
-    std::snprintf(header, sizeof header, "070701%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X", inode, mode,
-                  0u, 0u, links, 1600000000u, static_cast<UInt32>(data.size()), 0u, 0u, rdevMajor, rdevMinor,
-                  static_cast<UInt32>(name.size() + 1), 0u);
-    Bytes member(header, header + 110);
-    member.insert(member.end(), name.begin(), name.end());
-    member.push_back(0);
-    member.resize((member.size() + 3) & ~std::size_t(3), 0);
-    member.insert(member.end(), data.begin(), data.end());
-    member.resize((member.size() + 3) & ~std::size_t(3), 0);
-    return member;
-}
-
-Bytes NewcArchive(std::vector<Bytes> members)
-{
-    members.push_back(NewcMember("TRAILER!!!", 0, 0, 1, ""));
-    return Concatenate(members);
-}
+using HandlerTest::CpioNewcArchive;
+using HandlerTest::CpioNewcMember;
 
 TEST(ImageFormats, LinksAndSpecialFilesExtractAsDataNeverAsLinks)
 {
     CFormatLibrary const cpio("Cpio");
     // "first" and "second" share inode 7; as GNU cpio writes them, the data
     // comes with the last link only.
-    Bytes const archive = NewcArchive({
-        NewcMember("dir", 0040755, 1, 2, ""),
-        NewcMember("dir/first", 0100644, 7, 2, ""),
-        NewcMember("dir/soft", 0120777, 8, 1, "../../etc/passwd"),
-        NewcMember("dev/null", 0020666, 9, 1, "", 1, 3),
-        NewcMember("fifo", 0010644, 10, 1, ""),
-        NewcMember("dir/second", 0100644, 7, 2, "shared content"),
-        NewcMember("./", 0040755, 11, 2, ""),
+    Bytes const archive = CpioNewcArchive({
+        CpioNewcMember("dir", 0040755, 1, 2, ""),
+        CpioNewcMember("dir/first", 0100644, 7, 2, ""),
+        CpioNewcMember("dir/soft", 0120777, 8, 1, "../../etc/passwd"),
+        CpioNewcMember("dev/null", 0020666, 9, 1, "", 1, 3),
+        CpioNewcMember("fifo", 0010644, 10, 1, ""),
+        CpioNewcMember("dir/second", 0100644, 7, 2, "shared content"),
+        CpioNewcMember("./", 0040755, 11, 2, ""),
     });
     CComPtr<IArchiveReader> reader;
     ASSERT_EQ(OpenBytes(cpio, archive, reader), S_OK);
@@ -303,11 +282,11 @@ TEST(ImageFormats, LinksAndSpecialFilesExtractAsDataNeverAsLinks)
 TEST(ImageFormats, DamagedHeadersEndTheListingAndMakeADataError)
 {
     CFormatLibrary const cpio("Cpio");
-    Bytes const first = NewcMember("first.txt", 0100644, 1, 1, "first");
-    Bytes second = NewcMember("second.txt", 0100644, 2, 1, "second");
+    Bytes const first = CpioNewcMember("first.txt", 0100644, 1, 1, "first");
+    Bytes second = CpioNewcMember("second.txt", 0100644, 2, 1, "second");
     second[3] = 'X'; // "070X01": no header
     CComPtr<IArchiveReader> reader;
-    ASSERT_EQ(OpenBytes(cpio, NewcArchive({ first, second }), reader), S_OK);
+    ASSERT_EQ(OpenBytes(cpio, CpioNewcArchive({ first, second }), reader), S_OK);
     auto const items = ListItems(reader);
     ASSERT_EQ(items.size(), 1u);
     CExtractRun const run = ExtractToMemory(reader);
@@ -315,10 +294,10 @@ TEST(ImageFormats, DamagedHeadersEndTheListingAndMakeADataError)
     EXPECT_TRUE(run.items.at(0).data == TextBytes("first"));
 
     // A member whose size runs past the end of the archive.
-    Bytes lying = NewcMember("lying.txt", 0100644, 3, 1, "short");
+    Bytes lying = CpioNewcMember("lying.txt", 0100644, 3, 1, "short");
     std::memcpy(lying.data() + 54, "7FFFFFFF", 8); // the file size field
     CComPtr<IArchiveReader> lyingReader;
-    HRESULT const opened = OpenBytes(cpio, NewcArchive({ first, lying }), lyingReader);
+    HRESULT const opened = OpenBytes(cpio, CpioNewcArchive({ first, lying }), lyingReader);
     ASSERT_TRUE(opened == S_OK || opened == S_FALSE);
     if (opened == S_OK) {
         CExtractRun const lyingRun = ExtractToMemory(lyingReader, {}, true);

@@ -1,7 +1,7 @@
 // Archive folder operations beyond listing and the basic changes: icons,
 // moving items out, the header-encryption choice (property 22), solid
 // archives decoded once per copy, and archives opened from a stream (an
-// archive inside another one).
+// archive inside another one), and the read-only formats.
 #include "engine/HandlerModule.h"
 #include "engine/PluginList.h"
 #include "platform/system/FileTypes.h"
@@ -166,4 +166,43 @@ TEST(ArchiveFolderOperations, ArchiveInsideAnArchiveOpensFromAStream)
     dir.Release();
     nested.Release();
     opener.Release();
+}
+
+// Disc images, cpio and ar archives browse and copy out like the others;
+// every change is refused, as for any archive whose format cannot be written,
+// and the file keeps its bytes.
+TEST(ArchiveFolderOperations, ReadOnlyFormatsBrowseAndCopyOutButRefuseChanges)
+{
+    std::vector<std::pair<CFormatCase, std::vector<std::string>>> const cases = {
+        { { "tree.iso", "Iso", { "bsdtar", "--format", "iso9660", "-cf", "../tree.iso", "." } }, { "dir", "top.txt" } },
+        { { "tree.cpio", "Cpio", { "bsdtar", "--format", "newc", "-cf", "../tree.cpio", "." } }, { "dir", "top.txt" } },
+        { { "tree.deb", "Ar", { "ar", "rc", "../tree.deb", "top.txt" } }, { "top.txt" } },
+    };
+    for (auto const& [format, names] : cases) {
+        if (!HandlerTest::HaveTool(format.create[0]))
+            GTEST_SKIP() << format.create[0] << " missing";
+        CArchiveFixture f;
+        f.Make(format);
+        f.scratch.MakeFile("add/new.txt", "brand new");
+        std::string const before = ReadHostFile(f.Host(format.name));
+        f.Open(format.name);
+        EXPECT_EQ(Kind(f.top), format.kind) << format.name;
+        EXPECT_EQ(f.Names(f.top), names) << format.name;
+
+        CComPtr<CRecordingCopyCallback> callback(new CRecordingCopyCallback);
+        UInt32 const top = f.Index(f.top, "top.txt");
+        auto actions = Query<IFolderActions>(f.top);
+        ASSERT_EQ(actions->CopyItemsTo(&top, 1, f.FolderPath("out").Ptr(), callback), S_OK) << format.name;
+        EXPECT_EQ(ReadHostFile(f.Host("out/top.txt")), "top level") << format.name;
+
+        const wchar_t* const added[] = { L"new.txt" };
+        EXPECT_EQ(actions->CopyItemsFrom(f.FolderPath("add").Ptr(), added, 1, nullptr), E_NOTIMPL) << format.name;
+        EXPECT_EQ(actions->DeleteItems(&top, 1, nullptr), E_NOTIMPL) << format.name;
+        EXPECT_EQ(actions->RenameItem(top, L"renamed.txt", nullptr), E_NOTIMPL) << format.name;
+        EXPECT_EQ(actions->CreateSubfolder(L"new", nullptr), E_NOTIMPL) << format.name;
+        EXPECT_EQ(actions->MoveItemsTo(&top, 1, f.FolderPath("moved").Ptr(), callback), E_NOTIMPL) << format.name;
+        EXPECT_FALSE(HostExists(f.Host("moved/top.txt"))) << format.name;
+        actions.Release();
+        EXPECT_EQ(ReadHostFile(f.Host(format.name)), before) << format.name;
+    }
 }
