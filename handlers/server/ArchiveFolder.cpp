@@ -443,7 +443,9 @@ HRESULT CArchiveFolder::MoveItemsTo(const UInt32* indices, UInt32 count, const w
                                     IFolderCopyCallback* callback)
 {
     return FolderGuarded([&]() -> HRESULT {
-        if (count > 0 && !m_state->CanChange())
+        // Refused before anything is copied: a move that cannot take the items
+        // out of the archive must not leave copies behind.
+        if (count > 0 && !m_state->CanRewrite())
             return E_NOTIMPL;
         std::vector<UInt32> moved;
         HRESULT const copied = CopyOut(indices, count, destination, callback, &moved);

@@ -106,7 +106,7 @@ HRESULT CArchiveState::RefreshIfChanged()
 
 HRESULT CArchiveState::Apply(CArchiveChange const& change, IProgressSink* progress)
 {
-    if (!CanChange())
+    if (!CanRewrite())
         return E_NOTIMPL;
     RINOK(RefreshIfChanged());
     HRESULT const result = RewriteArchive(m_link, m_path, change, m_protection, progress);

@@ -20,6 +20,9 @@ public:
     HRESULT OpenStream(ISeekReadStream* stream, CWideString const& name, IOpenProgress* callback);
 
     bool CanChange() const { return !m_path.IsEmpty(); }
+    // Changes can be written: there is a file, and its format has a writer
+    // (disc images, cpio and ar archives are read only).
+    bool CanRewrite() const { return CanChange() && m_link.InnermostFormat().m_canUpdate; }
     CWideString const& Path() const { return m_path; }
     CArchiveLink& Link() { return m_link; }
     std::shared_ptr<CArchiveTree> const& Tree() const { return m_tree; }
