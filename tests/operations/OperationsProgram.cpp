@@ -1,7 +1,9 @@
 // The program on the kit for operation tests.
 #include "tests/operations/OperationsProgram.h"
 
+#include "engine/FileSystemHelpers.h"
 #include "operations/OperationThread.h"
+#include "platform/system/DevicePath.h"
 #include "shell/MainFrame.h"
 #include "shell/Program.h"
 #include "shell/Settings.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -29,6 +32,19 @@ LRESULT CALLBACK PosterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+}
+
+std::vector<std::string> PaneCopyTemporaries()
+{
+    CWideString temp;
+    EXPECT_TRUE(GetSystemTempFolder(temp));
+    std::vector<std::string> found;
+    for (auto const& entry :
+         std::filesystem::directory_iterator(DevicePathToHostPath(temp.View()).value_or("/nonexistent"))) {
+        if (entry.path().filename().string().starts_with("klC"))
+            found.push_back(entry.path().filename().string());
+    }
+    return found;
 }
 
 COperationsProgram::COperationsProgram()

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The temporary folders of pane copies now in the system's temporary folder.
+std::vector<std::string> PaneCopyTemporaries();
+
 class COperationsProgram {
 public:
     COperationsProgram();

@@ -1,12 +1,14 @@
 // The panes' operations in the whole program as a user drives them: entries
 // selected in the list, commands chosen, the work done under the progress
-// dialog, the lists showing the outcome: a file added to a new
-// archive (which Info-ZIP accepts), two new folders, and a file copied from
-// pane 1 into the archive open in pane 2. Adding into an encrypted archive
-// and opening its item ask for the password from the worker; a copy with a
-// password into a 7z archive can hide its headers; after a deletion inside
-// an archive, Left at the top and at the root still switches the view.
+// dialog, the lists showing the outcome: a file added to a new archive (which
+// Info-ZIP accepts), two new folders, copies into the archive open in the
+// other pane (an encrypted one asks for its password from the worker; a 7z
+// one can hide its headers), an item opened from inside an archive, Left at
+// the top and the root after a deletion inside an archive, each overwrite
+// answer, a wrong password then the right one, pause then cancel, a rename
+// inside an archive, archive to archive, and sending by e-mail.
 #include "handlers/common/HandlerTestKit.h"
+#include "operations/OperationDialogs.h"
 #include "platform/base/CodePages.h"
 #include "platform/gui/CommCtrl.h"
 #include "platform/system/ShellExecute.h"
@@ -121,7 +123,20 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         SetShellToolForTesting(ShellTool::Open, script);
     }
-    void TearDown() override { SetShellToolForTesting(ShellTool::Open, {}); }
+    void TearDown() override
+    {
+        SetShellToolForTesting(ShellTool::Open, {});
+        SetShellToolForTesting(ShellTool::Mail, {});
+    }
+    void ShowInPane(int pane, std::string const& path)
+    {
+        m_program.Kit().OnUiThread(
+            [this, pane, path] { MainFrame().Pane(pane).GoToPath(CWideString(Device(path).c_str())); });
+    }
+    std::string ZipNames(std::string const& archive)
+    {
+        return RunTool({ "unzip", "-Z1", Host(archive) }).output;
+    }
 
     COperationsProgram m_program;
 };
@@ -274,6 +289,8 @@ TEST_F(PaneJourneyTest, CopyingWithAPasswordIntoA7zArchiveCanHideItsHeaders)
     // extraction asks for the password and gets both items back.
     m_program.Kit().OnUiThread([this] { MainFrame().Pane(2).GoToPath(CWideString(Device("in").c_str())); });
     ChooseAndWait(Command::FirstView + kViewPane2);
+    std::string const opened = Host("opened.log");
+    UseOpenToolRecordingInto(opened);
     OpenEntry(2, "x.7z");
     EXPECT_FALSE(InArchive(2));
     SelectEntry(2, "x.7z");
@@ -284,6 +301,149 @@ TEST_F(PaneJourneyTest, CopyingWithAPasswordIntoA7zArchiveCanHideItsHeaders)
     ASSERT_TRUE(m_program.WaitForPostedActions());
     EXPECT_EQ(HostExists(Host("in/x/a.txt")) ? ReadHostFile(Host("in/x/a.txt")) : "", "alpha");
     EXPECT_EQ(HostExists(Host("in/x/b.txt")) ? ReadHostFile(Host("in/x/b.txt")) : "", "beta");
+}
+
+TEST_F(PaneJourneyTest, EachOverwriteAnswerOfACopyBetweenThePanesDoesWhatItSays)
+{
+    fs::create_directories(Host("src"));
+    WriteHostFile(Host("src/a.txt"), "new a");
+    WriteHostFile(Host("src/b.txt"), "new b");
+    // The copy takes the items in the folder's order (the file system's):
+    // "first" and "second" are the files in that order.
+    struct Case {
+        const char* name;
+        UINT answer; // the first answer; a second question is answered "no"
+        int questions;
+        const char* first;
+        const char* second;
+        bool renamed; // both new files under the _1 names
+    } const cases[] = {
+        { "yes", OverwritePromptResult::Yes, 2, "new", "old", false },
+        { "no", OverwritePromptResult::No, 2, "old", "old", false },
+        { "yes to all", OverwritePromptResult::YesToAll, 1, "new", "new", false },
+        { "no to all", OverwritePromptResult::NoToAll, 1, "old", "old", false },
+        { "rename", OverwritePromptResult::AutoRename, 1, "old", "old", true },
+    };
+    m_program.Kit().OnUiThread([this] { MainFrame().OpenPathInPane(CWideString((L"\"" + Device("src") + L"\"").c_str())); });
+    bool const aFirst = m_program.Kit().OnUiThread([] {
+        CPanel& panel = MainFrame().Pane(1).Panel();
+        return panel.ItemCount() == 2 && panel.RelativeName(0) == CWideString(L"a.txt");
+    });
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const out = std::string("out-") + c.name;
+        fs::create_directories(Host(out));
+        WriteHostFile(Host(out + "/a.txt"), "old a");
+        WriteHostFile(Host(out + "/b.txt"), "old b");
+        ShowInPane(2, out);
+        ChooseAndWait(Command::SelectAll);
+        Choose(Command::CopyToAdjacent);
+        EXPECT_EQ(m_program.AnswerOverwritePrompts(static_cast<UINT>(c.answer)), c.questions);
+        ASSERT_TRUE(m_program.WaitForPostedActions());
+        EXPECT_TRUE(m_program.BoxCaption().empty()) << Narrow(m_program.BoxText());
+        EXPECT_EQ(ReadHostFile(Host(out + "/a.txt")), std::string(aFirst ? c.first : c.second) + " a");
+        EXPECT_EQ(ReadHostFile(Host(out + "/b.txt")), std::string(aFirst ? c.second : c.first) + " b");
+        for (std::string const name : { "a", "b" }) {
+            std::string const renamed = Host(out + "/" + name + "_1.txt");
+            EXPECT_EQ(HostExists(renamed) ? ReadHostFile(renamed) : "", c.renamed ? "new " + name : "");
+        }
+        EXPECT_EQ(ReadHostFile(Host("src/a.txt")), "new a") << "a copy keeps its sources";
+    }
+}
+
+TEST_F(PaneJourneyTest, AWrongPasswordEndsInTheWarningsAndTheRightOneExtracts)
+{
+    fs::create_directories(Host("in"));
+    WriteHostFile(Host("in/a.txt"), std::string(3000, 'a'));
+    ASSERT_EQ(RunTool({ "zip", "-q", "-P", "right", Host("in/locked.zip"), "a.txt" }, Host("in")).exitCode, 0);
+    fs::remove(Host("in/a.txt"));
+    m_program.Kit().OnUiThread([this] { MainFrame().OpenPathInPane(CWideString((L"\"" + Device("in") + L"\"").c_str())); });
+
+    SelectEntry(1, "locked.zip");
+    Choose(Command::ExtractToFolder);
+    AnswerPassword(L"wrong");
+    m_program.WaitForOperation();
+    EXPECT_EQ(m_program.BoxCaption(), L"Kelbra");
+    EXPECT_EQ(m_program.BoxText(), LoadResString(50064).Ptr());
+    m_program.AnswerBox(IDOK);
+    ASSERT_TRUE(m_program.WaitForPostedActions());
+
+    SelectEntry(1, "locked.zip");
+    Choose(Command::ExtractToFolder);
+    AnswerPassword(L"right");
+    // Whatever the wrong password left behind is written over.
+    m_program.AnswerOverwritePrompts(OverwritePromptResult::YesToAll);
+    ASSERT_TRUE(m_program.WaitForPostedActions());
+    EXPECT_TRUE(m_program.BoxCaption().empty()) << Narrow(m_program.BoxText());
+    EXPECT_EQ(HostExists(Host("in/locked/a.txt")) ? ReadHostFile(Host("in/locked/a.txt")) : "", std::string(3000, 'a'));
+}
+
+TEST_F(PaneJourneyTest, PausingThenCancellingAnAdditionLeavesNoArchive)
+{
+    fs::create_directories(Host("big"));
+    WriteHostFile(Host("big/sparse.bin"), "");
+    fs::resize_file(Host("big/sparse.bin"), 1ull << 30); // a gigabyte of holes
+    m_program.Kit().OnUiThread([this] { MainFrame().OpenPathInPane(CWideString((L"\"" + Device("big") + L"\"").c_str())); });
+    SelectEntry(1, "sparse.bin");
+    Choose(Command::CompressNoDialog);
+    ASSERT_EQ(CUiTestKit::SoftKeyText(1), L"暂停") << "the progress dialog is up";
+    m_program.Kit().SoftKey(1);
+    EXPECT_EQ(CUiTestKit::SoftKeyText(1), L"继续");
+    EXPECT_FALSE(m_program.PostedActionDone()) << "the job waits, paused";
+    m_program.Kit().SoftKey(0);
+    ASSERT_TRUE(m_program.WaitForPostedActions());
+    std::vector<std::string> left;
+    for (auto const& entry : fs::directory_iterator(Host("big")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "sparse.bin" }) << "no archive, whole or partial, is left";
+    EXPECT_FALSE(Listed(1, "sparse.zip"));
+}
+
+TEST_F(PaneJourneyTest, RenameInsideAnArchiveCopyIntoAnotherArchiveAndMailAFile)
+{
+    fs::create_directories(Host("in"));
+    WriteHostFile(Host("in/a.txt"), "alpha");
+    WriteHostFile(Host("in/b.txt"), "beta");
+    WriteHostFile(Host("in/report.txt"), "report");
+    ASSERT_EQ(RunTool({ "zip", "-q", Host("in/x.zip"), "a.txt" }, Host("in")).exitCode, 0);
+    ASSERT_EQ(RunTool({ "zip", "-q", Host("in/y.zip"), "b.txt" }, Host("in")).exitCode, 0);
+    m_program.Kit().OnUiThread([this] { MainFrame().OpenPathInPane(CWideString((L"\"" + Device("in") + L"\"").c_str())); });
+
+    // E-mail: the mail program is handed the file.
+    std::string const mailLog = Host("mail.log");
+    {
+        std::ofstream out(Host("mail-tool.sh"));
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << mailLog << "'; done\n";
+    }
+    fs::permissions(Host("mail-tool.sh"), fs::perms::owner_all);
+    SetShellToolForTesting(ShellTool::Mail, Host("mail-tool.sh"));
+    SelectEntry(1, "report.txt");
+    ChooseAndWait(Command::SendByMail);
+    EXPECT_EQ(HostExists(mailLog) ? ReadHostFile(mailLog) : "", "--attach\n" + Host("in/report.txt") + "\n");
+
+    // Rename inside the archive: the label is edited in place.
+    OpenEntry(1, "x.zip");
+    ASSERT_TRUE(InArchive(1));
+    SelectEntry(1, "a.txt");
+    ChooseAndWait(Command::Rename);
+    m_program.Kit().Type(L"c.txt");
+    m_program.Kit().Key(VK_RETURN);
+    ASSERT_TRUE(m_program.WaitForPostedActions());
+    EXPECT_EQ(ZipNames("in/x.zip"), "c.txt\n");
+    EXPECT_TRUE(Listed(1, "c.txt"));
+
+    // Archive to archive, through a temporary folder that is gone afterwards.
+    auto const before = PaneCopyTemporaries();
+    ShowInPane(2, "in/y.zip");
+    ASSERT_TRUE(InArchive(2));
+    // c.txt, just renamed, is still the one selected item.
+    ChooseAndWait(Command::CopyToAdjacent);
+    EXPECT_TRUE(m_program.BoxCaption().empty()) << Narrow(m_program.BoxText());
+    EXPECT_EQ(ZipNames("in/y.zip"), "b.txt\nc.txt\n");
+    EXPECT_EQ(RunTool({ "unzip", "-p", Host("in/y.zip"), "c.txt" }).output, "alpha");
+    EXPECT_EQ(ZipNames("in/x.zip"), "c.txt\n") << "a copy keeps its source";
+    EXPECT_EQ(PaneCopyTemporaries(), before) << "the temporary folder is gone";
+    EXPECT_TRUE(Listed(2, "c.txt"));
 }
 
 }

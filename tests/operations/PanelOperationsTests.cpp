@@ -327,19 +327,6 @@ CPaneCopyRequest Move()
     return request;
 }
 
-// The temporary folders of pane copies now in the system's temporary folder.
-std::vector<std::string> PaneCopyTemporaries()
-{
-    CWideString temp;
-    EXPECT_TRUE(GetSystemTempFolder(temp));
-    std::vector<std::string> found;
-    for (auto const& entry : fs::directory_iterator(DevicePathToHostPath(temp.View()).value_or("/nonexistent"))) {
-        if (entry.path().filename().string().starts_with("klC"))
-            found.push_back(entry.path().filename().string());
-    }
-    return found;
-}
-
 TEST_F(PanelOperationsTest, CopiesIntoAnArchiveGoDirectlyOrThroughATemporaryFolderThatIsGoneAfterwards)
 {
     Write("in/c.txt", "c");
