@@ -8,3 +8,15 @@ if(KELBRA_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer for scripts/tsan-test, in a build of its own: it cannot be
+# combined with AddressSanitizer.
+option(KELBRA_TSAN "Build with ThreadSanitizer" OFF)
+
+if(KELBRA_TSAN)
+  if(KELBRA_SANITIZE)
+    message(FATAL_ERROR "KELBRA_TSAN and KELBRA_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
