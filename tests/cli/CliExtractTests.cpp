@@ -137,23 +137,9 @@ TEST(CliExtract, HostileArchivesStayInsideTheOutputFolder)
     auto const made = RunTool({ "python3", "-c", kHostileArchiveScript, folder.Path().string() });
     ASSERT_EQ(made.exitCode, 0) << made.output;
     std::vector<std::string> const archives { "dots.zip", "absolute.zip", "duplicates.zip", "links.tar", "huge.tar" };
-    for (std::string const& archive : archives) {
-        for (std::string const command : { "x", "e" }) {
-            std::string const out = "out-" + command + "-" + archive;
-            CRunResult const result = RunCli({ command, "-bd", "-y", "-o" + out, archive }, folder.Path());
-            EXPECT_EQ(result.signal, 0) << archive;
-            EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 2) << archive << ": " << result.output;
-        }
-    }
     // The whole temporary tree: the archives, the empty "outside" folder and
     // the output folders, nothing else.
-    for (std::string const& entry : ListEntries(folder.Path())) {
-        bool const allowed = entry == "outside" || entry.rfind("out-", 0) == 0
-            || std::find(archives.begin(), archives.end(), entry) != archives.end();
-        EXPECT_TRUE(allowed) << "written outside the output folder: " << entry;
-    }
-    for (auto const& entry : fs::recursive_directory_iterator(folder.Path()))
-        EXPECT_FALSE(entry.is_symlink()) << "extraction made a link: " << entry.path();
+    ExpectHostileExtractionStaysInside(folder.Path(), archives);
     EXPECT_FALSE(fs::exists("/evil9.txt"));
     // What is harmless still arrives.
     EXPECT_EQ(ReadFile(folder / "out-x-dots.zip" / "ok" / "fine.txt"), "fine");

@@ -162,20 +162,8 @@ TEST(CliImage, HostileEntriesStayInsideTheOutputFolder)
     ar += name + "ar";
     WriteFile(folder / "hostile.ar", ar);
 
-    std::vector<std::string> const archives { "hostile.cpio", "hostile.ar" };
-    for (std::string const& archive : archives) {
-        for (std::string const command : { "x", "e" }) {
-            std::string const out = "out-" + command + "-" + archive;
-            CRunResult const result = RunCli({ command, "-bd", "-y", "-o" + out, archive }, folder.Path());
-            EXPECT_EQ(result.signal, 0) << archive;
-            EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 2) << archive << ": " << result.output;
-        }
-    }
-    for (std::string const& entry : ListEntries(folder.Path())) {
-        bool const allowed = entry == "outside" || entry.rfind("out-", 0) == 0
-            || std::find(archives.begin(), archives.end(), entry) != archives.end();
-        EXPECT_TRUE(allowed) << "written outside the output folder: " << entry;
-    }
+    ExpectHostileExtractionStaysInside(folder.Path(), { "hostile.cpio", "hostile.ar" });
+    // Devices and FIFOs are not made either.
     for (auto const& entry : fs::recursive_directory_iterator(folder.Path())) {
         struct stat info {};
         ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);

@@ -1,6 +1,9 @@
 // Child processes and file trees for the kelbra-cli tests.
 #include "tests/cli/CliTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -93,6 +96,25 @@ void MakeSampleTree(fs::path const& root)
     WriteFile(root / "中文" / "报告.txt", "中文内容\n");
     WriteFile(root / "empty.txt", "");
     fs::create_directories(root / "emptyfolder");
+}
+
+void ExpectHostileExtractionStaysInside(fs::path const& folder, std::vector<std::string> const& archives)
+{
+    for (std::string const& archive : archives) {
+        for (std::string const command : { "x", "e" }) {
+            std::string const out = "out-" + command + "-" + archive;
+            CRunResult const result = RunCli({ command, "-bd", "-y", "-o" + out, archive }, folder);
+            EXPECT_EQ(result.signal, 0) << archive;
+            EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 2) << archive << ": " << result.output;
+        }
+    }
+    for (std::string const& entry : ListEntries(folder)) {
+        bool const allowed = entry == "outside" || entry.rfind("out-", 0) == 0
+            || std::find(archives.begin(), archives.end(), entry) != archives.end();
+        EXPECT_TRUE(allowed) << "written outside the output folder: " << entry;
+    }
+    for (auto const& entry : fs::recursive_directory_iterator(folder))
+        EXPECT_FALSE(entry.is_symlink()) << "extraction made a link: " << entry.path();
 }
 
 }

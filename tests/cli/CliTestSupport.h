@@ -45,6 +45,12 @@ using FileTree::WriteFile;
 // empty folder.
 void MakeSampleTree(fs::path const& root);
 
+// Extracts each archive of `folder` with x and e into "out-x-<archive>" and
+// "out-e-<archive>" and checks that every run ended normally (0 or 2), that
+// nothing but the archives, the folder "outside" and the output folders is
+// in `folder`, and that no link was made.
+void ExpectHostileExtractionStaysInside(fs::path const& folder, std::vector<std::string> const& archives);
+
 using HandlerTest::HaveTool;
 using HandlerTest::RunTool;
 

@@ -1,13 +1,11 @@
 // The image handler: indexing with libarchive, item properties, extraction.
 #include "handlers/formats/images/ImageHandler.h"
 
-#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"
-#include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PosixItemNames.h"
+#include "handlers/kit/PosixItemProperties.h"
 #include "handlers/kit/PropertyValues.h"
-#include "handlers/kit/Utf8Text.h"
 
 #include <archive_entry.h>
 
@@ -199,33 +197,19 @@ HRESULT CImageHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIANT* val
         if (index >= m_items.size())
             return E_INVALIDARG;
         CImageItem const& item = m_items[index];
-        switch (id) {
-        case kpidPath:
-            return PropSetString(value, ItemPathFromPosixName(item.name));
-        case kpidIsFolder:
-            return PropSetBool(value, item.IsFolder());
-        case kpidSize:
-            return PropSetUInt64(value, ListedSize(item));
-        case kpidPackedSize:
-            return PropSetUInt64(value, item.storedSize);
-        case kpidAttributes:
-            return PropSetUInt32(value, AttributesFromPosixMode(item.mode, item.IsFolder()));
-        case kpidWriteTime:
-            return PropSetUnixTime(value, item.writeTime);
-        case kpidAccessTime:
-            return PropSetUnixTime(value, item.accessTime);
-        case kpidUser:
-            return item.user.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.user));
-        case kpidGroup:
-            return item.group.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.group));
-        case kpidEncrypted:
-            return PropSetBool(value, false);
-        case kpidComment:
-            // Where a link points is worth showing; it is not extracted as a link.
-            return item.IsLink() ? PropSetString(value, Utf8ToWide(item.linkName)) : PropClear(value);
-        default:
-            return PropClear(value);
-        }
+        CPosixItemFacts facts;
+        facts.name = item.name;
+        facts.isFolder = item.IsFolder();
+        facts.size = ListedSize(item);
+        facts.packedSize = item.storedSize;
+        facts.mode = item.mode;
+        facts.writeTime = item.writeTime;
+        facts.accessTime = item.accessTime;
+        facts.user = item.user;
+        facts.group = item.group;
+        if (item.IsLink())
+            facts.linkName = item.linkName;
+        return PosixItemProperty(facts, id, value);
     });
 }
 

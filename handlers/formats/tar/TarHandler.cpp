@@ -2,7 +2,6 @@
 // is in TarUpdate.cpp.
 #include "handlers/formats/tar/TarHandler.h"
 
-#include "engine/contract/ItemProperty.h"
 #include "handlers/formats/tar/TarHeader.h"
 #include "handlers/formats/tar/TarReader.h"
 #include "handlers/kit/FormatExports.h"
@@ -11,9 +10,9 @@
 #include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/PosixItemNames.h"
+#include "handlers/kit/PosixItemProperties.h"
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
-#include "handlers/kit/Utf8Text.h"
 
 #include <unordered_map>
 
@@ -111,33 +110,19 @@ HRESULT CTarHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIANT* value
         if (index >= m_items.size())
             return E_INVALIDARG;
         CTarItem const& item = m_items[index];
-        switch (id) {
-        case kpidPath:
-            return PropSetString(value, ItemPathFromPosixName(item.name));
-        case kpidIsFolder:
-            return PropSetBool(value, item.IsFolder());
-        case kpidSize:
-            return PropSetUInt64(value, item.IsFolder() ? 0 : item.size);
-        case kpidPackedSize:
-            return PropSetUInt64(value, RoundUpToBlock(item.packedSize));
-        case kpidAttributes:
-            return PropSetUInt32(value, AttributesFromPosixMode(PosixTypeBits(item) | item.mode, item.IsFolder()));
-        case kpidWriteTime:
-            return PropSetUnixTime(value, item.writeTime);
-        case kpidAccessTime:
-            return PropSetUnixTime(value, item.accessTime);
-        case kpidUser:
-            return item.user.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.user));
-        case kpidGroup:
-            return item.group.empty() ? PropClear(value) : PropSetString(value, Utf8ToWide(item.group));
-        case kpidEncrypted:
-            return PropSetBool(value, false);
-        case kpidComment:
-            // Where a link points is worth showing; it is not extracted as a link.
-            return item.IsLink() ? PropSetString(value, Utf8ToWide(item.linkName)) : PropClear(value);
-        default:
-            return PropClear(value);
-        }
+        CPosixItemFacts facts;
+        facts.name = item.name;
+        facts.isFolder = item.IsFolder();
+        facts.size = item.IsFolder() ? 0 : item.size;
+        facts.packedSize = RoundUpToBlock(item.packedSize);
+        facts.mode = PosixTypeBits(item) | item.mode;
+        facts.writeTime = item.writeTime;
+        facts.accessTime = item.accessTime;
+        facts.user = item.user;
+        facts.group = item.group;
+        if (item.IsLink())
+            facts.linkName = item.linkName;
+        return PosixItemProperty(facts, id, value);
     });
 }
 
