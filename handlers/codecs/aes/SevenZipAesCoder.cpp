@@ -1,17 +1,22 @@
-// AES-256-CBC coder over OpenSSL.
+// AES-256-CBC coder over OpenSSL's libcrypto, loaded when a coder is first made.
 #include "handlers/codecs/aes/SevenZipAesCoder.h"
+
+#include "handlers/codecs/aes/LibCrypto.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 namespace Codec {
 
 struct CSevenZipAesCoder::CState {
+    CLibCrypto const* crypto { nullptr };
     EVP_CIPHER_CTX* context { nullptr };
-    ~CState() { EVP_CIPHER_CTX_free(context); }
+    ~CState()
+    {
+        if (crypto != nullptr)
+            crypto->EVP_CIPHER_CTX_free(context);
+    }
 };
 
 CSevenZipAesCoder::CSevenZipAesCoder(EDirection direction, CAesKey const& key, std::array<UInt8, 16> const& iv)
@@ -22,15 +27,17 @@ CSevenZipAesCoder::CSevenZipAesCoder(EDirection direction, CAesKey const& key, s
 {
 }
 
-CSevenZipAesCoder::~CSevenZipAesCoder() { OPENSSL_cleanse(m_key.data(), m_key.size()); }
+CSevenZipAesCoder::~CSevenZipAesCoder() { CLibCrypto::Cleanse(m_key.data(), m_key.size()); }
 
 std::unique_ptr<CSevenZipAesCoder> CSevenZipAesCoder::Create(EDirection direction, CAesKey const& key,
                                                              std::array<UInt8, 16> const& iv)
 {
     std::unique_ptr<CSevenZipAesCoder> coder(new (std::nothrow) CSevenZipAesCoder(direction, key, iv));
-    if (!coder || !coder->m_state)
+    CLibCrypto const* crypto = CLibCrypto::Get();
+    if (!coder || !coder->m_state || crypto == nullptr)
         return nullptr;
-    coder->m_state->context = EVP_CIPHER_CTX_new();
+    coder->m_state->crypto = crypto;
+    coder->m_state->context = crypto->EVP_CIPHER_CTX_new();
     if (!coder->m_state->context || !coder->Reset())
         return nullptr;
     return coder;
@@ -41,18 +48,19 @@ bool CSevenZipAesCoder::Reset()
     m_partialSize = 0;
     m_pendingBegin = m_pendingEnd = 0;
     m_ended = false;
+    CLibCrypto const& crypto = *m_state->crypto;
     EVP_CIPHER_CTX* context = m_state->context;
     int const encrypt = m_direction == EDirection::Encrypt ? 1 : 0;
-    if (EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, m_key.data(), m_iv.data(), encrypt) != 1)
+    if (crypto.EVP_CipherInit_ex(context, crypto.EVP_aes_256_cbc(), nullptr, m_key.data(), m_iv.data(), encrypt) != 1)
         return false;
-    EVP_CIPHER_CTX_set_padding(context, 0);
+    crypto.EVP_CIPHER_CTX_set_padding(context, 0);
     return true;
 }
 
 bool CSevenZipAesCoder::Cipher(const UInt8* data, std::size_t size, UInt8* out)
 {
     int produced = 0;
-    return EVP_CipherUpdate(m_state->context, out, &produced, data, static_cast<int>(size)) == 1
+    return m_state->crypto->EVP_CipherUpdate(m_state->context, out, &produced, data, static_cast<int>(size)) == 1
         && static_cast<std::size_t>(produced) == size;
 }
 

@@ -1,13 +1,12 @@
 // 7z AES key derivation and properties.
 #include "handlers/codecs/aes/SevenZipAesKey.h"
 
+#include "handlers/codecs/aes/LibCrypto.h"
 #include "handlers/kit/ItemErrors.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 namespace Codec {
 
@@ -99,26 +98,30 @@ CAesKey DeriveAesKey(std::span<const UInt8> passwordBytes, std::span<const UInt8
     round.insert(round.end(), passwordBytes.begin(), passwordBytes.end());
     std::size_t const counterAt = round.size();
     round.resize(counterAt + 8, 0);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    CLibCrypto const* crypto = CLibCrypto::Get();
+    if (crypto == nullptr)
+        throw std::bad_alloc();
+    std::unique_ptr<EVP_MD_CTX, decltype(crypto->EVP_MD_CTX_free)> context(crypto->EVP_MD_CTX_new(),
+                                                                           crypto->EVP_MD_CTX_free);
+    if (!context || crypto->EVP_DigestInit_ex(context.get(), crypto->EVP_sha256(), nullptr) != 1)
         throw std::bad_alloc();
     UInt64 const rounds = UInt64(1) << cyclesPower;
     for (UInt64 i = 0; i < rounds; ++i) {
-        EVP_DigestUpdate(context.get(), round.data(), round.size());
+        crypto->EVP_DigestUpdate(context.get(), round.data(), round.size());
         for (std::size_t k = counterAt; k < round.size() && ++round[k] == 0; ++k) {
         }
     }
     unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), key.data(), &length);
-    OPENSSL_cleanse(round.data(), round.size());
+    crypto->EVP_DigestFinal_ex(context.get(), key.data(), &length);
+    CLibCrypto::Cleanse(round.data(), round.size());
     return key;
 }
 
 CAesKeyCache::~CAesKeyCache()
 {
     for (auto& entry : m_entries) {
-        OPENSSL_cleanse(entry.password.data(), entry.password.size());
-        OPENSSL_cleanse(entry.key.data(), entry.key.size());
+        CLibCrypto::Cleanse(entry.password.data(), entry.password.size());
+        CLibCrypto::Cleanse(entry.key.data(), entry.key.size());
     }
 }
 

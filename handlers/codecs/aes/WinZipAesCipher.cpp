@@ -1,10 +1,9 @@
-// WinZip AES through OpenSSL's libcrypto.
+// WinZip AES through OpenSSL's libcrypto, loaded when a key is first made.
 #include "handlers/codecs/aes/WinZipAesCipher.h"
 
+#include "handlers/codecs/aes/LibCrypto.h"
+
 #include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +18,7 @@ constexpr std::size_t kKeyStreamSize = 4096;
 }
 
 struct CWinZipAesCipher::CState {
+    CLibCrypto const* crypto { nullptr };
     EVP_CIPHER_CTX* cipher { nullptr };
     EVP_MAC* macAlgorithm { nullptr };
     EVP_MAC_CTX* mac { nullptr };
@@ -35,10 +35,12 @@ CWinZipAesCipher::CWinZipAesCipher()
 CWinZipAesCipher::~CWinZipAesCipher()
 {
     // Freeing the contexts wipes the keys they hold.
-    EVP_CIPHER_CTX_free(m_state->cipher);
-    EVP_MAC_CTX_free(m_state->mac);
-    EVP_MAC_free(m_state->macAlgorithm);
-    OPENSSL_cleanse(m_state->keyStream.data(), m_state->keyStream.size());
+    if (CLibCrypto const* crypto = m_state->crypto) {
+        crypto->EVP_CIPHER_CTX_free(m_state->cipher);
+        crypto->EVP_MAC_CTX_free(m_state->mac);
+        crypto->EVP_MAC_free(m_state->macAlgorithm);
+    }
+    CLibCrypto::Cleanse(m_state->keyStream.data(), m_state->keyStream.size());
     delete m_state;
 }
 
@@ -47,35 +49,39 @@ bool CWinZipAesCipher::Init(std::span<const UInt8> password, std::span<const UIn
 {
     if (keySize != 16 && keySize != 24 && keySize != 32)
         return false;
+    CLibCrypto const* crypto = CLibCrypto::Get();
+    if (crypto == nullptr)
+        return false;
+    m_state->crypto = crypto;
     std::array<UInt8, 2 * kMaxKeySize + kVerifierSize> derived {};
     std::size_t const derivedSize = 2 * keySize + kVerifierSize;
-    EVP_MD const* digest = hash == WinZipAesHash::Sha1 ? EVP_sha1() : EVP_sha256();
-    bool ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<char const*>(password.data()), static_cast<int>(password.size()),
+    EVP_MD const* digest = hash == WinZipAesHash::Sha1 ? crypto->EVP_sha1() : crypto->EVP_sha256();
+    bool ok = crypto->PKCS5_PBKDF2_HMAC(reinterpret_cast<char const*>(password.data()), static_cast<int>(password.size()),
                                 salt.data(), static_cast<int>(salt.size()), kIterations, digest,
                                 static_cast<int>(derivedSize), derived.data())
         == 1;
     if (ok) {
         std::memcpy(verifier.data(), derived.data() + 2 * keySize, kVerifierSize);
-        EVP_CIPHER const* algorithm = keySize == 16 ? EVP_aes_128_ecb()
-            : keySize == 24                         ? EVP_aes_192_ecb()
-                                                    : EVP_aes_256_ecb();
-        m_state->cipher = EVP_CIPHER_CTX_new();
+        EVP_CIPHER const* algorithm = keySize == 16 ? crypto->EVP_aes_128_ecb()
+            : keySize == 24                         ? crypto->EVP_aes_192_ecb()
+                                                    : crypto->EVP_aes_256_ecb();
+        m_state->cipher = crypto->EVP_CIPHER_CTX_new();
         ok = m_state->cipher != nullptr
-            && EVP_EncryptInit_ex(m_state->cipher, algorithm, nullptr, derived.data(), nullptr) == 1
-            && EVP_CIPHER_CTX_set_padding(m_state->cipher, 0) == 1;
+            && crypto->EVP_EncryptInit_ex(m_state->cipher, algorithm, nullptr, derived.data(), nullptr) == 1
+            && crypto->EVP_CIPHER_CTX_set_padding(m_state->cipher, 0) == 1;
     }
     if (ok) {
-        m_state->macAlgorithm = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        m_state->mac = m_state->macAlgorithm ? EVP_MAC_CTX_new(m_state->macAlgorithm) : nullptr;
+        m_state->macAlgorithm = crypto->EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        m_state->mac = m_state->macAlgorithm ? crypto->EVP_MAC_CTX_new(m_state->macAlgorithm) : nullptr;
         char sha1[] = "SHA1";
         char sha256[] = "SHA256";
         OSSL_PARAM params[] = {
-            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, hash == WinZipAesHash::Sha1 ? sha1 : sha256, 0),
-            OSSL_PARAM_construct_end()
+            crypto->OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, hash == WinZipAesHash::Sha1 ? sha1 : sha256, 0),
+            crypto->OSSL_PARAM_construct_end()
         };
-        ok = m_state->mac != nullptr && EVP_MAC_init(m_state->mac, derived.data() + keySize, keySize, params) == 1;
+        ok = m_state->mac != nullptr && crypto->EVP_MAC_init(m_state->mac, derived.data() + keySize, keySize, params) == 1;
     }
-    OPENSSL_cleanse(derived.data(), derived.size());
+    CLibCrypto::Cleanse(derived.data(), derived.size());
     return ok;
 }
 
@@ -92,7 +98,7 @@ void CWinZipAesCipher::ApplyKeyStream(UInt8* data, std::size_t size)
                     counters[block * kBlockSize + i] = static_cast<UInt8>(value >> (8 * i));
             }
             int produced = 0;
-            EVP_EncryptUpdate(state.cipher, state.keyStream.data(), &produced, counters.data(),
+            state.crypto->EVP_EncryptUpdate(state.cipher, state.keyStream.data(), &produced, counters.data(),
                               static_cast<int>(counters.size()));
             state.keyStreamUsed = 0;
         }
@@ -109,12 +115,12 @@ void CWinZipAesCipher::ApplyKeyStream(UInt8* data, std::size_t size)
 void CWinZipAesCipher::Encrypt(UInt8* data, std::size_t size)
 {
     ApplyKeyStream(data, size);
-    EVP_MAC_update(m_state->mac, data, size);
+    m_state->crypto->EVP_MAC_update(m_state->mac, data, size);
 }
 
 void CWinZipAesCipher::Decrypt(UInt8* data, std::size_t size)
 {
-    EVP_MAC_update(m_state->mac, data, size);
+    m_state->crypto->EVP_MAC_update(m_state->mac, data, size);
     ApplyKeyStream(data, size);
 }
 
@@ -122,11 +128,17 @@ CWinZipAesCipher::CMac CWinZipAesCipher::Mac()
 {
     std::array<UInt8, 32> full {};
     std::size_t length = 0;
-    EVP_MAC_final(m_state->mac, full.data(), &length, full.size());
+    m_state->crypto->EVP_MAC_final(m_state->mac, full.data(), &length, full.size());
     CMac mac {};
     std::memcpy(mac.data(), full.data(), kMacSize);
-    OPENSSL_cleanse(full.data(), full.size());
+    CLibCrypto::Cleanse(full.data(), full.size());
     return mac;
 }
 
-bool CWinZipAesCipher::MacsEqual(CMac const& a, CMac const& b) { return CRYPTO_memcmp(a.data(), b.data(), kMacSize) == 0; }
+bool CWinZipAesCipher::MacsEqual(CMac const& a, CMac const& b) {
+    // Constant time: how many leading bytes match must not show in the timing.
+    UInt8 difference = 0;
+    for (std::size_t i = 0; i < kMacSize; ++i)
+        difference |= static_cast<UInt8>(a[i] ^ b[i]);
+    return difference == 0;
+}

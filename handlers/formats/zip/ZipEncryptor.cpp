@@ -1,15 +1,25 @@
 // Encryption of items being written.
 #include "handlers/formats/zip/ZipEncryptor.h"
 
+#include "handlers/codecs/aes/LibCrypto.h"
 #include "handlers/formats/zip/ZipFormat.h"
 
-#include <openssl/rand.h>
+namespace {
+
+// Random bytes from libcrypto's generator; false when it fails or cannot be loaded.
+bool RandomBytes(UInt8* data, std::size_t size)
+{
+    CLibCrypto const* crypto = CLibCrypto::Get();
+    return crypto != nullptr && crypto->RAND_bytes(data, static_cast<int>(size)) == 1;
+}
+
+}
 
 HRESULT CZipEncryptor::CreateZipCrypto(std::string const& password, UInt8 checkByte, std::unique_ptr<CZipEncryptor>& out)
 {
     auto encryptor = std::make_unique<CZipEncryptor>();
     encryptor->m_header.resize(Zip::kZipCryptoHeaderSize);
-    if (RAND_bytes(encryptor->m_header.data(), static_cast<int>(Zip::kZipCryptoHeaderSize - 1)) != 1)
+    if (!RandomBytes(encryptor->m_header.data(), Zip::kZipCryptoHeaderSize - 1))
         return E_FAIL;
     encryptor->m_header.back() = checkByte;
     encryptor->m_zipCrypto.emplace(password);
@@ -23,7 +33,7 @@ HRESULT CZipEncryptor::CreateAes(std::string const& password, UInt8 strength, st
     auto encryptor = std::make_unique<CZipEncryptor>();
     std::size_t const saltSize = CZipAes::SaltSize(strength);
     std::vector<UInt8> salt(saltSize);
-    if (RAND_bytes(salt.data(), static_cast<int>(saltSize)) != 1)
+    if (!RandomBytes(salt.data(), saltSize))
         return E_FAIL;
     encryptor->m_aes = std::make_unique<CZipAes>();
     std::array<UInt8, CZipAes::kVerifierSize> verifier {};

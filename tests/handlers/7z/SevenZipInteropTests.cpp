@@ -241,3 +241,13 @@ TEST_F(SevenZipInterop, ItemsWithEmptyNamesAreReadAndWritten)
         EXPECT_EQ(HandlerTest::ReadFileBytes(folder / "out" / "b.txt"), other);
     }
 }
+
+// Opening an archive that is not encrypted must not pay for loading libcrypto:
+// the handler loads it with the first key, never at its own load.
+TEST(SevenZipLibrary, LoadsLibcryptoOnlyWhenEncryptionIsUsed)
+{
+    std::vector<std::string> const needed = HandlerTest::CHandlerLibrary::NeededLibraries("7z");
+    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    for (std::string const& library : needed)
+        EXPECT_NE(library.rfind("libcrypto", 0), 0u) << library;
+}

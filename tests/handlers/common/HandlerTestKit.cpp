@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,43 @@ CHandlerLibrary::CHandlerLibrary(std::string const& name)
         dlclose(m_module);
         m_module = nullptr;
     }
+}
+
+std::vector<std::string> CHandlerLibrary::NeededLibraries(std::string const& name)
+{
+    Bytes const file = ReadFileBytes(std::string(KELBRA_BIN_DIR) + "/Cores/" + name + ".so");
+    auto fits = [&](UInt64 offset, UInt64 size) { return offset <= file.size() && size <= file.size() - offset; };
+    std::vector<std::string> needed;
+    Elf64_Ehdr header;
+    if (!fits(0, sizeof(header)))
+        return needed;
+    std::memcpy(&header, file.data(), sizeof(header));
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+        || header.e_shentsize != sizeof(Elf64_Shdr))
+        return needed;
+    auto section = [&](std::size_t index) {
+        Elf64_Shdr entry {};
+        if (index < header.e_shnum && fits(header.e_shoff + index * sizeof(Elf64_Shdr), sizeof(Elf64_Shdr)))
+            std::memcpy(&entry, file.data() + header.e_shoff + index * sizeof(Elf64_Shdr), sizeof(entry));
+        return entry;
+    };
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr const dynamic = section(i);
+        if (dynamic.sh_type != SHT_DYNAMIC || !fits(dynamic.sh_offset, dynamic.sh_size))
+            continue;
+        Elf64_Shdr const strings = section(dynamic.sh_link);
+        if (!fits(strings.sh_offset, strings.sh_size))
+            continue;
+        for (UInt64 at = 0; at + sizeof(Elf64_Dyn) <= dynamic.sh_size; at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, file.data() + dynamic.sh_offset + at, sizeof(entry));
+            if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.sh_size) {
+                char const* text = reinterpret_cast<char const*>(file.data() + strings.sh_offset + entry.d_un.d_val);
+                needed.emplace_back(text, strnlen(text, strings.sh_size - entry.d_un.d_val));
+            }
+        }
+    }
+    return needed;
 }
 
 CHandlerLibrary::~CHandlerLibrary()

@@ -36,6 +36,10 @@ public:
     HRESULT CreateReader(CComPtr<IArchiveReader>& reader) const;
     HRESULT CreateWriter(CComPtr<IArchiveWriter>& writer) const;
 
+    // The libraries the handler library names as needed at load time (its
+    // DT_NEEDED entries), read from the file; empty when it cannot be read.
+    static std::vector<std::string> NeededLibraries(std::string const& name);
+
 private:
     void* m_module { nullptr };
     GetHandlerInfoFunction m_getInfo { nullptr };

@@ -122,3 +122,13 @@ TEST(Password, EveryInfoZipArchiveWithANonAsciiPasswordExtracts)
         ExpectHoldsCorpus(temp / ("a" + std::to_string(i) + ".zip"), corpus, std::wstring(L"密码pw"));
     }
 }
+
+// Listing a plain archive must not pay for loading libcrypto: the handler
+// loads it when an item is encrypted or decrypted, never at its own load.
+TEST(Password, HandlerLibraryLoadsLibcryptoOnlyWhenEncryptionIsUsed)
+{
+    std::vector<std::string> const needed = HandlerTest::CHandlerLibrary::NeededLibraries("Zip");
+    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    for (std::string const& library : needed)
+        EXPECT_NE(library.rfind("libcrypto", 0), 0u) << library;
+}
