@@ -283,8 +283,7 @@ HRESULT CZipUpdater::WriteCopy(UInt32 archiveIndex)
     CZipWriteEntry entry = EntryFromItem(item);
     entry.localOffset = m_output.Position();
     RINOK(CopyStored(item.localOffset, range.dataStart - item.localOffset + item.packSize + range.descriptorSize));
-    m_entries.push_back(std::move(entry));
-    return S_OK;
+    return m_central.Add(entry);
 }
 
 HRESULT CZipUpdater::WriteRename(UInt32 index, UInt32 archiveIndex)
@@ -327,8 +326,7 @@ HRESULT CZipUpdater::WriteRename(UInt32 index, UInt32 archiveIndex)
         RINOK(m_output.Write(BuildLocalHeader(entry, LocalSizes::Exact)));
         RINOK(CopyStored(range.dataStart, item.packSize));
     }
-    m_entries.push_back(std::move(entry));
-    return S_OK;
+    return m_central.Add(entry);
 }
 
 void CZipUpdater::Encode(CJob& job, unsigned worker)
@@ -413,8 +411,7 @@ HRESULT CZipUpdater::WriteJob(CJob& job)
     RINOK(m_output.Write(BuildLocalHeader(job.entry, LocalSizes::Exact)));
     RINOK(m_output.Write(job.stored));
     job.data = {};
-    m_entries.push_back(std::move(job.entry));
-    return S_OK;
+    return m_central.Add(job.entry);
 }
 
 void CZipUpdater::HelpUntilFrontIsDone()
@@ -666,8 +663,7 @@ HRESULT CZipUpdater::WriteStreamed(CZipWriteEntry entry, IReadStream* stream, CZ
     }
     if (descriptor)
         entry.flags |= kFlagDescriptor;
-    m_entries.push_back(std::move(entry));
-    return S_OK;
+    return m_central.Add(entry);
 }
 
 HRESULT CZipUpdater::Run(IWriteStream* output, UInt32 itemCount)
@@ -708,11 +704,10 @@ HRESULT CZipUpdater::Run(IWriteStream* output, UInt32 itemCount)
     RINOK(result);
 
     UInt64 const centralOffset = m_output.Position();
-    for (CZipWriteEntry const& entry : m_entries)
-        RINOK(m_output.Write(BuildCentralHeader(entry)));
+    RINOK(m_central.WriteTo(m_output));
     UInt64 const centralSize = m_output.Position() - centralOffset;
     std::string const comment = m_archive ? m_archive->Comment() : std::string();
-    RINOK(m_output.Write(BuildEndRecords(m_entries.size(), centralOffset, centralSize, comment)));
+    RINOK(m_output.Write(BuildEndRecords(m_central.Count(), centralOffset, centralSize, comment)));
     RINOK(m_output.Flush());
     return m_callback->SetCompleted(&m_completed);
 }

@@ -10,12 +10,14 @@
 //     with the bytes in flight under a fixed budget; larger ones stream
 //     through the compressor on the calling thread, their local header
 //     patched afterwards (seekable output) or followed by a data descriptor.
-// The central directory and end records come last, the archive comment kept.
+// The central directory (kept under a memory budget, see
+// ZipCentralDirectory.h) and end records come last, the archive comment kept.
 #pragma once
 
 #include "engine/contract/HandlerInterfaces.h"
 #include "handlers/formats/zip/ZipArchive.h"
 #include "handlers/formats/zip/ZipBuffer.h"
+#include "handlers/formats/zip/ZipCentralDirectory.h"
 #include "handlers/formats/zip/ZipEncoder.h"
 #include "handlers/formats/zip/ZipEntryRecords.h"
 #include "handlers/formats/zip/ZipExtraField.h"
@@ -82,7 +84,7 @@ private:
     CComPtr<IUpdateCallback> m_callback;
     CZipEncodeParams m_params;
     CZipOutput m_output;
-    std::vector<CZipWriteEntry> m_entries;
+    CZipCentralDirectory m_central;
 
     std::unique_ptr<CZipWorkerPool> m_pool;
     std::vector<std::unique_ptr<CZipBufferEncoder>> m_encoders; // one per worker, then the calling thread's

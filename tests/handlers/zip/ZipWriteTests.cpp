@@ -3,6 +3,7 @@
 #include "ZipTestSupport.h"
 
 #include "engine/contract/ItemProperty.h"
+#include "handlers/formats/zip/ZipCentralDirectory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -251,6 +252,43 @@ TEST(WrittenArchive, ManyItemsUseZip64EndRecords)
     if (HaveTool("python3")) {
         auto const run = RunTool({ "python3", "-c", "import sys,zipfile; sys.exit(len(zipfile.ZipFile(sys.argv[1]).namelist()) != 65600)", archive.string() });
         EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+}
+
+TEST(WrittenArchive, CentralDirectoryBeyondItsMemoryBudgetKeepsEveryHeaderInOrder)
+{
+    // Budgets below one header, of a few headers, and above them all: the
+    // headers come out the same and in order whether they stayed in memory,
+    // went to the temporary file, or were split between the two.
+    std::vector<CZipWriteEntry> entries;
+    std::vector<UInt8> expected;
+    for (int i = 0; i < 40; ++i) {
+        CZipWriteEntry entry;
+        entry.name = "folder/item" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+        entry.crc = 0x1000u + static_cast<UInt32>(i);
+        entry.unpackSize = entry.packSize = static_cast<UInt64>(i) * 1000;
+        entry.localOffset = static_cast<UInt64>(i) << 30; // past 4 GiB from item 4: Zip64 fields
+        auto const header = Zip::BuildCentralHeader(entry);
+        expected.insert(expected.end(), header.begin(), header.end());
+        entries.push_back(entry);
+    }
+    struct CBudgetCase {
+        std::size_t budget;
+        bool spills;
+    };
+    for (CBudgetCase const& budget : { CBudgetCase { 1, true }, CBudgetCase { 300, true }, CBudgetCase { 1 << 20, false } }) {
+        SCOPED_TRACE(budget.budget);
+        CZipCentralDirectory central(budget.budget);
+        for (CZipWriteEntry const& entry : entries)
+            ASSERT_EQ(central.Add(entry), S_OK);
+        EXPECT_EQ(central.Spilled(), budget.spills);
+        EXPECT_EQ(central.Count(), entries.size());
+        CComPtr<CSequentialWriteStream> sink(new CSequentialWriteStream);
+        CZipOutput output;
+        ASSERT_EQ(output.Init(sink), S_OK);
+        ASSERT_EQ(central.WriteTo(output), S_OK);
+        ASSERT_EQ(output.Flush(), S_OK);
+        EXPECT_EQ(sink->Data(), expected);
     }
 }
 
