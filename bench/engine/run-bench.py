@@ -88,6 +88,13 @@ def main():
         def a(name):
             return os.path.join(work, name)
 
+        # A configuration folder of this run's own: kelbra-cli keeps its format
+        # list cache there, and a cache shared with other builds on the machine
+        # would be rewritten under it (every start-up then loads every handler).
+        os.environ["HOME"] = a("home")
+        os.environ["XDG_CONFIG_HOME"] = a("home/.config")
+        os.makedirs(os.environ["XDG_CONFIG_HOME"])
+
         corpus = a("corpus")
         small = a("small")
         subprocess.run([sys.executable, os.path.join(REPO, "bench", "zip", "make_corpus.py"), corpus, str(args.scale)],
