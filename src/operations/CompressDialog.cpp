@@ -233,8 +233,7 @@ bool CCompressDialog::OnSize(WPARAM, LPARAM)
 {
     if (!m_hWnd)
         return true;
-    FieldWithButton(Item(kFolderLabelId), Item(kBrowseCommand), ReachBottom::No);
-    StretchAcross({ Item(kFolderId) });
+    LabelButtonAndFieldBelow(Item(kFolderLabelId), Item(kBrowseCommand), Item(kFolderId));
     LabelAndField(Item(kNameLabelId), Item(kNameId), ReachBottom::No);
     LabelAndField(Item(kTypeLabelId), Item(kTypeId), ReachBottom::No);
     LabelAndField(Item(kModeLabelId), Item(kModeId), ReachBottom::No);

@@ -123,9 +123,9 @@ bool CExtractDialog::OnSize(WPARAM, LPARAM)
 {
     if (!m_hWnd)
         return true;
-    FieldWithButton(Item(kFolderLabelId), Item(kBrowseCommand), ReachBottom::No);
-    AlignControls(AlignEdge::Left, Item(kFolderLabelId), { Item(kFolderId), Item(kPasswordLabelId), m_passwordEdit });
-    StretchAcross({ Item(kFolderId), m_passwordEdit });
+    LabelButtonAndFieldBelow(Item(kFolderLabelId), Item(kBrowseCommand), Item(kFolderId));
+    AlignControls(AlignEdge::Left, Item(kFolderLabelId), { Item(kPasswordLabelId), m_passwordEdit });
+    StretchAcross({ m_passwordEdit });
     LabelAndField(Item(kOverwriteLabelId), Item(kOverwriteId), ReachBottom::No);
     LabelAndField(Item(kPathLabelId), Item(kPathId), ReachBottom::No);
     return true;

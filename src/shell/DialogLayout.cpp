@@ -102,6 +102,12 @@ void FieldWithButton(HWND field, HWND button, ReachBottom down)
     Place(button, margin + width + margin, own.top, Width(buttonRect), Height(buttonRect));
 }
 
+void LabelButtonAndFieldBelow(HWND label, HWND button, HWND field)
+{
+    FieldWithButton(label, button, ReachBottom::No);
+    StretchAcross({ field });
+}
+
 void LabelAndField(HWND label, HWND field, ReachBottom down)
 {
     int const margin = DialogMargin();

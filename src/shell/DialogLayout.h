@@ -33,5 +33,9 @@ void StretchAcross(std::initializer_list<HWND> controls);
 void StretchDown(HWND control);
 // A field spanning the width with a button one margin right of it, at its top.
 void FieldWithButton(HWND field, HWND button, ReachBottom down);
+// A label with a button right of it (as FieldWithButton), and under them a
+// field spanning the width between the margins: the folder row of the
+// dialogs that ask where files go.
+void LabelButtonAndFieldBelow(HWND label, HWND button, HWND field);
 // A label at the left margin and its field right of it, spanning the rest.
 void LabelAndField(HWND label, HWND field, ReachBottom down);

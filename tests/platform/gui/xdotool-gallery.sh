@@ -7,37 +7,12 @@
 # usage: xdotool-gallery.sh path/to/kelbra-gui-demo
 set -euo pipefail
 demo=$1
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "xdotool-gallery: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and tells it on a pipe.
-exec 3> >(cat > "$work/display")
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "xdotool-gallery: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+script_name=xdotool-gallery
+. "$(dirname "$0")/../../support/xvfb-display.sh"
 
 report="$work/report"
 KELBRA_BACKEND=sdl "$demo" --screen 480x640@192 --gallery-report "$report" &
-demo_pid=$!
+app_pid=$!
 for _ in $(seq 400); do
   [ -s "$report.layout" ] && break
   sleep 0.05
@@ -87,8 +62,8 @@ for _ in $(seq 400); do
   [ -s "$report" ] && break
   sleep 0.05
 done
-wait "$demo_pid" || true
-demo_pid=
+wait "$app_pid" || true
+app_pid=
 
 cat "$report"
 grep -qx "name=xdo" "$report"

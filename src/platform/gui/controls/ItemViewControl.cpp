@@ -70,6 +70,29 @@ LRESULT CItemViewControl::Notify(UINT code, NMHDR& header)
     return SendMessage(m_notify, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
+LRESULT CItemViewControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (OnCommonMessage(message, wParam, lParam, result))
+        return result;
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_SIZE:
+        OnResized();
+        return 0;
+    case WM_DESTROY:
+        m_editor.End(false);
+        OnDestroyed();
+        return 0;
+    default:
+        if (auto answer = OnOwnMessage(message, wParam, lParam))
+            return *answer;
+        return DefWindowProc(Window(), message, wParam, lParam);
+    }
+}
+
 bool CItemViewControl::OnCommonMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     HWND hwnd = Window();
@@ -121,7 +144,9 @@ bool CItemViewControl::OnCommonMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_TIMER:
-        return OnInput(message, wParam, lParam);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        return m_input && m_input->OnMessage(message, wParam, lParam);
     default:
         return false;
     }

@@ -21,11 +21,13 @@ ATOM CListViewControl::RegisterWindowClass()
 
 CListViewControl::CListViewControl(HWND, const CREATESTRUCT& create)
     : CItemViewControl(create)
-    , m_input(std::make_unique<CListViewInput>(*this))
 {
+    m_input = std::make_unique<CListViewInput>(*this);
 }
 
 CListViewControl::~CListViewControl() { DestroyImageLists(); }
+
+CListViewInput& CListViewControl::ListInput() { return static_cast<CListViewInput&>(*m_input); }
 
 void CListViewControl::DestroyImageLists()
 {
@@ -40,38 +42,17 @@ void CListViewControl::DestroyImageLists()
 
 // --- Dispatch -------------------------------------------------------------------
 
-LRESULT CListViewControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    HWND hwnd = Window();
-    LRESULT result = 0;
-    if (OnCommonMessage(message, wParam, lParam, result))
-        return result;
-    switch (message) {
-    case WM_PAINT:
-        CListViewPainter(*this).Paint(hwnd);
-        return 0;
-    case WM_SIZE:
-        OnSize();
-        return 0;
-    case WM_DESTROY:
-        m_editor.End(false);
-        DeleteAllItems();
-        return 0;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-        m_input->OnScroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
-        return 0;
-    default:
-        if (message >= LVM_FIRST && message < LVM_FIRST + 0x100)
-            return OnItemMessage(message, wParam, lParam);
-        break;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
+void CListViewControl::Paint() { CListViewPainter(*this).Paint(Window()); }
 
-bool CListViewControl::OnInput(UINT message, WPARAM wParam, LPARAM lParam)
+void CListViewControl::OnResized() { OnSize(); }
+
+void CListViewControl::OnDestroyed() { DeleteAllItems(); }
+
+std::optional<LRESULT> CListViewControl::OnOwnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_input->OnMessage(message, wParam, lParam);
+    if (message >= LVM_FIRST && message < LVM_FIRST + 0x100)
+        return OnItemMessage(message, wParam, lParam);
+    return std::nullopt;
 }
 
 void CListViewControl::OnFontChanged() { Relayout(); }
@@ -337,9 +318,9 @@ LRESULT CListViewControl::OnViewMessage(UINT message, WPARAM wParam, LPARAM lPar
     case LVM_GETHOTITEM:
         return m_hotItem;
     case LVM_SETHOVERTIME:
-        return static_cast<LRESULT>(m_input->SetHoverTime(static_cast<DWORD>(lParam)));
+        return static_cast<LRESULT>(ListInput().SetHoverTime(static_cast<DWORD>(lParam)));
     case LVM_GETHOVERTIME:
-        return static_cast<LRESULT>(m_input->HoverTime());
+        return static_cast<LRESULT>(ListInput().HoverTime());
     default:
         return 0;
     }

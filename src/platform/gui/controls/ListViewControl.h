@@ -31,7 +31,6 @@ public:
 
     CListViewControl(HWND hwnd, const CREATESTRUCT& create);
     ~CListViewControl() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // --- For the painter and the input handler ---------------------------------
     const CListItems& Items() const { return m_items; }
@@ -87,11 +86,15 @@ public:
     void RedrawItems(int first, int last);
 
 private:
+    void Paint() override;
+    void OnResized() override;
+    void OnDestroyed() override;
+    std::optional<LRESULT> OnOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFontChanged() override;
     void OnRedrawResumed() override;
     void OnStyleChanged(DWORD old) override;
     void OnFocusChanged() override;
-    bool OnInput(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CListViewInput& ListInput();
     LRESULT OnItemMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnColumnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -132,7 +135,6 @@ private:
     CListItems m_items;
     CListColumns m_columns;
     std::shared_ptr<const CListLayout> m_layout;
-    std::unique_ptr<CListViewInput> m_input;
     int m_editItem = -1;
     HIMAGELIST m_smallImages = nullptr;
     HIMAGELIST m_largeImages = nullptr;

@@ -35,38 +35,10 @@ DWORD CListViewInput::SetHoverTime(DWORD milliseconds)
     return old;
 }
 
-bool CListViewInput::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+CListViewInput::CListViewInput(CListViewControl& control)
+    : CItemViewInput(control)
+    , m_control(control)
 {
-    POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        OnPointerDown(point, wParam);
-        return true;
-    case WM_MOUSEMOVE:
-        OnPointerMove(point, wParam);
-        return true;
-    case WM_LBUTTONUP:
-        OnPointerUp(point);
-        return true;
-    case WM_CAPTURECHANGED:
-    case WM_CANCELMODE:
-        if (m_press.m_active && reinterpret_cast<HWND>(lParam) != m_control.Window())
-            m_press = Press {};
-        return false;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam), lParam);
-        return true;
-    case WM_CHAR:
-        OnCharacter(static_cast<wchar_t>(wParam));
-        return true;
-    case WM_TIMER:
-        if (wParam != kHoverTimer && wParam != kRenameTimer)
-            return false;
-        OnTimer(wParam);
-        return true;
-    default:
-        return false;
-    }
 }
 
 // --- Stylus -----------------------------------------------------------------------
@@ -251,8 +223,10 @@ void CListViewInput::Activate(int index, POINT point, UINT keyFlags)
     m_control.Notify(LVN_ITEMACTIVATE, notice.hdr);
 }
 
-void CListViewInput::OnTimer(UINT_PTR id)
+bool CListViewInput::OnTimer(UINT_PTR id)
 {
+    if (id != kHoverTimer && id != kRenameTimer)
+        return false;
     HWND hwnd = m_control.Window();
     KillTimer(hwnd, id);
     if (id == kRenameTimer) {
@@ -261,12 +235,13 @@ void CListViewInput::OnTimer(UINT_PTR id)
         const CListItems& items = m_control.Items();
         if (items.Valid(index) && (items.At(index).m_state & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED))
             m_control.EditLabel(index);
-        return;
+        return true;
     }
     // Track select: the item the stylus rests on becomes the selection.
     int hot = m_control.HotItem();
     if (hot >= 0 && !m_press.m_active && !(m_control.Items().At(hot).m_state & LVIS_SELECTED))
         m_control.SelectOnly(hot);
+    return true;
 }
 
 // --- Keys ---------------------------------------------------------------------------

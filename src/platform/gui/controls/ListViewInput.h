@@ -7,32 +7,30 @@
 // scroll bars' requests (WM_VSCROLL, WM_HSCROLL) arrive here too.
 #pragma once
 
+#include "platform/gui/controls/ItemViewInput.h"
 #include "platform/gui/controls/TypeAhead.h"
 
 class CListViewControl;
 
-class CListViewInput {
+class CListViewInput final : public CItemViewInput {
 public:
-    explicit CListViewInput(CListViewControl& control)
-        : m_control(control)
-    {
-    }
+    explicit CListViewInput(CListViewControl& control);
 
-    // True when the message was handled.
-    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnScroll(int bar, UINT code);
+    void OnScroll(int bar, UINT code) override;
 
     DWORD HoverTime() const { return m_hoverTime; }
     // Returns the previous time; (DWORD)-1 restores the default.
     DWORD SetHoverTime(DWORD milliseconds);
 
 private:
-    void OnPointerDown(POINT point, WPARAM keys);
-    void OnPointerMove(POINT point, WPARAM keys);
-    void OnPointerUp(POINT point);
-    void OnKeyDown(UINT key, LPARAM lParam);
-    void OnCharacter(wchar_t character);
-    void OnTimer(UINT_PTR id);
+    void OnPointerDown(POINT point, WPARAM keys) override;
+    void OnPointerMove(POINT point, WPARAM keys) override;
+    void OnPointerUp(POINT point) override;
+    void OnKeyDown(UINT key, LPARAM lParam) override;
+    void OnCharacter(wchar_t character) override;
+    bool OnTimer(UINT_PTR id) override;
+    bool Pressing() const override { return m_press.m_active; }
+    void DropPress() override { m_press = Press {}; }
     // Moves the focus to index as a key press does: with Shift the selection
     // runs from the selection mark, with Ctrl only the focus moves.
     void MoveFocus(int index, bool shift, bool control);

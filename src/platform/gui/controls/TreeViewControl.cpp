@@ -19,45 +19,28 @@ ATOM CTreeViewControl::RegisterWindowClass()
 
 CTreeViewControl::CTreeViewControl(HWND, const CREATESTRUCT& create)
     : CItemViewControl(create)
-    , m_input(std::make_unique<CTreeViewInput>(*this))
 {
+    m_input = std::make_unique<CTreeViewInput>(*this);
 }
 
 CTreeViewControl::~CTreeViewControl() = default;
 
-LRESULT CTreeViewControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CTreeViewControl::Paint() { CTreeViewPainter(*this).Paint(Window()); }
+
+void CTreeViewControl::OnResized()
 {
-    HWND hwnd = Window();
-    LRESULT result = 0;
-    if (OnCommonMessage(message, wParam, lParam, result))
-        return result;
-    switch (message) {
-    case WM_PAINT:
-        CTreeViewPainter(*this).Paint(hwnd);
-        return 0;
-    case WM_SIZE:
-        ScrollToRow(m_topRow);
-        UpdateScrollBars();
-        Invalidate();
-        return 0;
-    case WM_DESTROY:
-        m_editor.End(false);
-        DeleteItem(TVI_ROOT);
-        return 0;
-    case WM_VSCROLL:
-        m_input->OnScroll(LOWORD(wParam));
-        return 0;
-    default:
-        if (message >= TV_FIRST && message < TV_FIRST + 0x100)
-            return OnTreeMessage(message, wParam, lParam);
-        break;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    ScrollToRow(m_topRow);
+    UpdateScrollBars();
+    Invalidate();
 }
 
-bool CTreeViewControl::OnInput(UINT message, WPARAM wParam, LPARAM lParam)
+void CTreeViewControl::OnDestroyed() { DeleteItem(TVI_ROOT); }
+
+std::optional<LRESULT> CTreeViewControl::OnOwnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_input->OnMessage(message, wParam, lParam);
+    if (message >= TV_FIRST && message < TV_FIRST + 0x100)
+        return OnTreeMessage(message, wParam, lParam);
+    return std::nullopt;
 }
 
 void CTreeViewControl::OnFontChanged() { ShapeChanged(); }

@@ -29,7 +29,6 @@ public:
 
     CTreeViewControl(HWND hwnd, const CREATESTRUCT& create);
     ~CTreeViewControl() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // --- For the painter and the input handler ----------------------------------
     CTreeItems& Items() { return m_items; }
@@ -66,11 +65,14 @@ public:
     void InvalidateNode(const Node* node);
 
 private:
+    void Paint() override;
+    void OnResized() override;
+    void OnDestroyed() override;
+    std::optional<LRESULT> OnOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFontChanged() override;
     void OnRedrawResumed() override;
     void OnStyleChanged(DWORD old) override;
     void OnFocusChanged() override;
-    bool OnInput(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnTreeMessage(UINT message, WPARAM wParam, LPARAM lParam);
     Node* InsertItem(const TVINSERTSTRUCT& insert);
     bool DeleteItem(HTREEITEM handle);
@@ -87,7 +89,6 @@ private:
     void Invalidate();
 
     CTreeItems m_items;
-    std::unique_ptr<CTreeViewInput> m_input;
     HTREEITEM m_selected = nullptr;
     HTREEITEM m_dropTarget = nullptr;
     HTREEITEM m_editing = nullptr;

@@ -22,43 +22,22 @@ using Node = CTreeViewControl::Node;
 
 }
 
-bool CTreeViewInput::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+CTreeViewInput::CTreeViewInput(CTreeViewControl& control)
+    : CItemViewInput(control)
+    , m_control(control)
 {
-    POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        OnPointerDown(point);
-        return true;
-    case WM_MOUSEMOVE:
-        OnPointerMove(point, wParam);
-        return true;
-    case WM_LBUTTONUP:
-        OnPointerUp(point);
-        return true;
-    case WM_CAPTURECHANGED:
-    case WM_CANCELMODE:
-        if (m_press.m_active && reinterpret_cast<HWND>(lParam) != m_control.Window())
-            m_press = Press {};
+}
+
+bool CTreeViewInput::OnTimer(UINT_PTR id)
+{
+    if (id != kRenameTimer)
         return false;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam), lParam);
-        return true;
-    case WM_CHAR:
-        OnCharacter(static_cast<wchar_t>(wParam));
-        return true;
-    case WM_TIMER: {
-        if (wParam != kRenameTimer)
-            return false;
-        KillTimer(m_control.Window(), kRenameTimer);
-        Node* node = m_control.Items().Find(m_renameItem);
-        m_renameItem = nullptr;
-        if (node && node == m_control.Selected())
-            m_control.EditLabel(node);
-        return true;
-    }
-    default:
-        return false;
-    }
+    KillTimer(m_control.Window(), kRenameTimer);
+    Node* node = m_control.Items().Find(m_renameItem);
+    m_renameItem = nullptr;
+    if (node && node == m_control.Selected())
+        m_control.EditLabel(node);
+    return true;
 }
 
 void CTreeViewInput::ToggleByUser(HTREEITEM item)
@@ -80,7 +59,7 @@ void CTreeViewInput::ToggleByUser(HTREEITEM item)
         m_control.EnsureVisible(again);
 }
 
-void CTreeViewInput::OnPointerDown(POINT point)
+void CTreeViewInput::OnPointerDown(POINT point, WPARAM)
 {
     HWND hwnd = m_control.Window();
     KillTimer(hwnd, kRenameTimer);
@@ -286,8 +265,10 @@ void CTreeViewInput::OnCharacter(wchar_t character)
     }
 }
 
-void CTreeViewInput::OnScroll(UINT code)
+void CTreeViewInput::OnScroll(int bar, UINT code)
 {
+    if (bar != SB_VERT)
+        return;
     int top = m_control.TopRow();
     int page = std::max(1, m_control.VisibleRows());
     switch (code) {

@@ -7,26 +7,27 @@
 #pragma once
 
 #include "platform/gui/CommCtrl.h"
+#include "platform/gui/controls/ItemViewInput.h"
 #include "platform/gui/controls/TypeAhead.h"
 
 class CTreeViewControl;
 
-class CTreeViewInput {
+class CTreeViewInput final : public CItemViewInput {
 public:
-    explicit CTreeViewInput(CTreeViewControl& control)
-        : m_control(control)
-    {
-    }
+    explicit CTreeViewInput(CTreeViewControl& control);
 
-    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnScroll(UINT code);
+    // The tree scrolls up and down only.
+    void OnScroll(int bar, UINT code) override;
 
 private:
-    void OnPointerDown(POINT point);
-    void OnPointerMove(POINT point, WPARAM keys);
-    void OnPointerUp(POINT point);
-    void OnKeyDown(UINT key, LPARAM lParam);
-    void OnCharacter(wchar_t character);
+    void OnPointerDown(POINT point, WPARAM keys) override;
+    void OnPointerMove(POINT point, WPARAM keys) override;
+    void OnPointerUp(POINT point) override;
+    void OnKeyDown(UINT key, LPARAM lParam) override;
+    void OnCharacter(wchar_t character) override;
+    bool OnTimer(UINT_PTR id) override;
+    bool Pressing() const override { return m_press.m_active; }
+    void DropPress() override { m_press = Press {}; }
     void EndPress();
     // Opens or closes an item the user asked for, then shows as much of what
     // opened as fits.
