@@ -3,6 +3,7 @@
 
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"
+#include "handlers/kit/MemoryStreams.h"
 #include "handlers/kit/PosixItemNames.h"
 #include "handlers/kit/PosixItemProperties.h"
 #include "handlers/kit/PropertyValues.h"
@@ -16,6 +17,8 @@ namespace {
 
 // Entries reported per progress call while indexing.
 constexpr std::size_t kProgressStep = 256;
+// The most hard link data kept in memory between the members of a group.
+constexpr UInt64 kCachedDataLimit = 16u << 20;
 
 std::optional<CUnixTime> UnixTimeOf(bool isSet, Int64 seconds, long nanoseconds)
 {
@@ -259,9 +262,20 @@ HRESULT CImageHandler::ProduceData(CImageItem const& item, COutputSink& sink)
     CImageItem const& source = m_items[*item.dataSource];
     if (source.storedSize == 0)
         return S_OK;
+    bool const ahead = source.ordinal > item.ordinal;
+    if (ahead && m_cachedSource == *item.dataSource)
+        return sink.Write(m_cachedData.data(), m_cachedData.size());
     RINOK(PositionAt(source.ordinal));
     m_passDataRead = true;
-    return m_pass->ReadData(sink, source.storedSize);
+    if (!ahead || source.storedSize > kCachedDataLimit)
+        return m_pass->ReadData(sink, source.storedSize);
+    m_cachedSource.reset();
+    CComPtr<CBufferWriteStream> buffer(new CBufferWriteStream);
+    COutputSink bufferSink(buffer);
+    RINOK(m_pass->ReadData(bufferSink, source.storedSize));
+    m_cachedData = buffer->Data();
+    m_cachedSource = *item.dataSource;
+    return sink.Write(m_cachedData.data(), m_cachedData.size());
 }
 
 HRESULT CImageHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMode, IExtractCallback* callback)
@@ -289,6 +303,8 @@ HRESULT CImageHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMo
         }
         // The pass holds libarchive's buffers: free them between extractions.
         m_pass.reset();
+        m_cachedSource.reset();
+        m_cachedData = {};
         RINOK(result);
         RINOK(callback->SetCompleted(&completed));
         // The entries after damage are lost: the archive is damaged whichever

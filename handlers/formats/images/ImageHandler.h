@@ -21,6 +21,7 @@
 #include "platform/base/ComPtr.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CImageHandler final : public IArchiveReader, public CRefCountedObject {
@@ -49,4 +50,9 @@ private:
     bool m_damaged { false };
     std::unique_ptr<CLibArchiveInput> m_pass;
     bool m_passDataRead { false };
+    // The data of the last hard link group read for a member before the one
+    // that stores it (cpio's newc stores it with the last link), kept when small:
+    // the group's other early members then need no new pass each.
+    std::optional<UInt32> m_cachedSource;
+    std::vector<UInt8> m_cachedData;
 };

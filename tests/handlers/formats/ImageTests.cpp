@@ -235,15 +235,16 @@ using HandlerTest::CpioNewcMember;
 TEST(ImageFormats, LinksAndSpecialFilesExtractAsDataNeverAsLinks)
 {
     CFormatLibrary const cpio("Cpio");
-    // "first" and "second" share inode 7; as GNU cpio writes them, the data
-    // comes with the last link only.
+    // "first", "middle" and "second" share inode 7; as GNU cpio writes them,
+    // the data comes with the last link only.
     Bytes const archive = CpioNewcArchive({
         CpioNewcMember("dir", 0040755, 1, 2, ""),
-        CpioNewcMember("dir/first", 0100644, 7, 2, ""),
+        CpioNewcMember("dir/first", 0100644, 7, 3, ""),
+        CpioNewcMember("dir/middle", 0100644, 7, 3, ""),
         CpioNewcMember("dir/soft", 0120777, 8, 1, "../../etc/passwd"),
         CpioNewcMember("dev/null", 0020666, 9, 1, "", 1, 3),
         CpioNewcMember("fifo", 0010644, 10, 1, ""),
-        CpioNewcMember("dir/second", 0100644, 7, 2, "shared content"),
+        CpioNewcMember("dir/second", 0100644, 7, 3, "shared content"),
         CpioNewcMember("./", 0040755, 11, 2, ""),
     });
     CComPtr<IArchiveReader> reader;
@@ -255,13 +256,14 @@ TEST(ImageFormats, LinksAndSpecialFilesExtractAsDataNeverAsLinks)
         ItemResult result;
     } const expected[] = {
         { L"dir\\first", "shared content", ItemResult::Ok },      // the group's data, stored further on
+        { L"dir\\middle", "shared content", ItemResult::Ok },
         { L"dir\\soft", "../../etc/passwd", ItemResult::Ok },     // a symbolic link: its target as text
         { L"dev\\null", "", ItemResult::UnsupportedMethod },      // devices are not made
         { L"fifo", "", ItemResult::UnsupportedMethod },
         { L"dir\\second", "shared content", ItemResult::Ok },
     };
     // "./" names the output folder itself and is no item.
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 7u);
     EXPECT_EQ(FindItem(items, L"."), -1);
     for (bool const alone : { false, true }) {
         for (auto const& e : expected) {
