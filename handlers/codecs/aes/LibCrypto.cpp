@@ -31,7 +31,12 @@ CLibCrypto const* CLibCrypto::Get()
     return library;
 }
 
-void CLibCrypto::Cleanse(void* data, std::size_t size) { explicit_bzero(data, size); }
+void CLibCrypto::Cleanse(void* data, std::size_t size)
+{
+    // An empty buffer may have no address at all.
+    if (data != nullptr && size != 0)
+        explicit_bzero(data, size);
+}
 
 bool CLibCrypto::Load()
 {
