@@ -3,7 +3,11 @@
 
 #include "core/SystemError.h"
 #include "core/TextError.h"
+#include "core/PropValue.h"
 #include "engine/ArchiveCommandLine.h"
+#include "engine/ArchiveLink.h"
+#include "engine/ArchiveOpen.h"
+#include "engine/FileFind.h"
 #include "engine/UpdateArchive.h"
 #include "operations/OperationDialogs.h"
 #include "operations/OperationThread.h"
@@ -30,10 +34,38 @@ void ShowAndLog(CWideString const& text)
     LogService().Log(2, L"%s", text.Ptr());
 }
 
+// Whether the archive at `path` exists and holds an encrypted item. New items
+// of such an archive must be encrypted too, so its password is asked.
+bool HoldsEncryptedItems(CWideString const& path, IOpenUI* openUI)
+{
+    if (!FileExists(path))
+        return false;
+    CArchiveLink link;
+    if (OpenArchiveFile(path, link, openUI) != S_OK)
+        return false;
+    IArchiveReader* reader = link.InnermostReader();
+    UInt32 count = 0;
+    if (!reader || reader->GetItemCount(&count) != S_OK)
+        return false;
+    for (UInt32 index = 0; index < count; ++index) {
+        CPropValue encrypted;
+        if (reader->GetItemProperty(index, kpidEncrypted, &encrypted) == S_OK && encrypted.vt == VT_BOOL
+            && encrypted.boolVal != VARIANT_FALSE)
+            return true;
+    }
+    return false;
+}
+
 HRESULT RunEngine(CCensor const& censor, CUpdateJobOptions const& options, CUpdateErrorInfo& errorInfo,
                   CArchiveOpenPasswordCallback& openCallback, CCompressJobCallback& callback)
 {
     try {
+        if (!callback.PasswordDefined() && HoldsEncryptedItems(options.m_archivePath.FinalPath(), &openCallback)) {
+            // A password the archive's opening took is the one to go on with.
+            if (openCallback.PasswordDefined())
+                callback.SetPassword(true, openCallback.Password());
+            callback.AskPasswordWhenNeeded();
+        }
         return UpdateArchiveJob(censor, options, errorInfo, &openCallback, &callback);
     } catch (CTextError const& error) {
         errorInfo.m_message = error.Text();

@@ -27,6 +27,9 @@ public:
     bool PasswordDefined() const { return m_passwordDefined; }
     CWideString const& Password() const { return m_password; }
     void SetPassword(bool defined, CWideString const& password);
+    // The writer's password request is put to the user when no password is
+    // given (an existing archive holds encrypted items).
+    void AskPasswordWhenNeeded() { m_askPassword = true; }
 
     HRESULT SetTotal(UInt64 total) override;
     HRESULT SetCompleted(const UInt64* completed) override;

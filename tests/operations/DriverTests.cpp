@@ -189,6 +189,32 @@ TEST_F(DriverTest, AWrongPasswordEndsInTheWarningsNamingTheArchiveOnce)
     EXPECT_EQ(itemLines, 2);
 }
 
+TEST_F(DriverTest, AddingToAnEncryptedArchiveWithoutAPasswordAsksForOne)
+{
+    Write("src/a.txt", "alpha");
+    Write("src/b.txt", "beta");
+    ASSERT_EQ(RunTool({ "zip", "-q", "-P", "secret", Host("locked.zip"), "a.txt" }, Host("src")).exitCode, 0);
+    Compress(L"a -tzip " + Quoted(Device("locked.zip")) + L" " + Quoted(Device("src/b.txt")) + L" ");
+    ASSERT_TRUE(m_program.WaitForQuestion()) << "the password is asked";
+    ASSERT_EQ(ForegroundTitle(), L"密码");
+    m_program.Kit().Type(L"secret");
+    m_program.Kit().TapTitleOk();
+    ASSERT_TRUE(m_program.WaitForPostedActions());
+    EXPECT_TRUE(m_result);
+    auto const tested = RunTool({ "unzip", "-t", "-P", "secret", Host("locked.zip") });
+    EXPECT_EQ(tested.exitCode, 0) << tested.output;
+    EXPECT_EQ(RunTool({ "unzip", "-p", "-P", "secret", Host("locked.zip"), "b.txt" }).output, "beta");
+    EXPECT_NE(RunTool({ "unzip", "-p", "-P", "other", Host("locked.zip"), "b.txt" }).output, "beta")
+        << "b.txt is stored encrypted";
+
+    // A plain archive takes new items as they are, without a question.
+    ASSERT_EQ(RunTool({ "zip", "-q", Host("plain.zip"), "a.txt" }, Host("src")).exitCode, 0);
+    Compress(L"a -tzip " + Quoted(Device("plain.zip")) + L" " + Quoted(Device("src/b.txt")) + L" ");
+    EXPECT_FALSE(m_program.WaitForQuestion());
+    ASSERT_TRUE(m_program.WaitForPostedActions());
+    EXPECT_EQ(RunTool({ "unzip", "-p", Host("plain.zip"), "b.txt" }).output, "beta");
+}
+
 TEST_F(DriverTest, PauseThenCancelLeavesNoArchiveBehind)
 {
     Write("big/sparse.bin", "");
