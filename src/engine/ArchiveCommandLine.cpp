@@ -247,7 +247,7 @@ void BuildExtractOptions(CSwitchParser const& parser, CArchiveJobOptions& option
     CWideStringList archives;
     for (CDiskItem const& item : items) {
         if (!item.IsFolder())
-            archives.Add(item.m_fullPath);
+            archives.Add(item.FullPath());
     }
     if (archives.IsEmpty())
         Fail(Message::kNoSuchArchive);

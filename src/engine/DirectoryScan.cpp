@@ -14,6 +14,8 @@ struct CScanContext {
     CObjectList<CDiskItem>& items;
     IScanCallback* callback;
     CScanErrors& errors;
+    // The disk prefix of the folder being added to, shared by its items.
+    std::shared_ptr<CWideString const> diskPrefix {};
 
     HRESULT Step() const { return callback != nullptr ? callback->ScanStep() : S_OK; }
 };
@@ -30,7 +32,11 @@ void AddDiskItem(CScanContext& context, CFileFindInfo const& info, CWideString c
     item.m_lastWriteTime = info.m_lastWriteTime;
     item.m_size = info.m_size;
     item.m_name = storedPrefix + info.m_name;
-    item.m_fullPath = diskPrefix + info.m_name;
+    if (diskPrefix == storedPrefix)
+        return; // the path on disk is the stored name
+    if (!context.diskPrefix || *context.diskPrefix != diskPrefix)
+        context.diskPrefix = std::make_shared<CWideString const>(diskPrefix);
+    item.SetFullPath(context.diskPrefix, storedPrefix.Length());
 }
 
 HRESULT Scan(CCensorNode const& node, CWideString const& diskPrefix, CWideString const& storedPrefix,
@@ -161,6 +167,21 @@ HRESULT Scan(CCensorNode const& node, CWideString const& diskPrefix, CWideString
 }
 
 bool CDiskItem::IsFolder() const { return (m_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+CWideString CDiskItem::FullPath() const
+{
+    if (!m_diskPrefix)
+        return m_name.Mid(m_nameStart);
+    return *m_diskPrefix + m_name.Mid(m_nameStart);
+}
+
+void CDiskItem::SetFullPath(std::shared_ptr<CWideString const> prefix, int nameStart)
+{
+    m_diskPrefix = std::move(prefix);
+    m_nameStart = nameStart;
+}
+
+void CDiskItem::SetFullPath(CWideString const& path) { SetFullPath(std::make_shared<CWideString const>(path), m_name.Length()); }
 
 void CScanErrors::Add(CWideString const& path, UInt32 code)
 {

@@ -21,16 +21,31 @@
 #include "platform/base/FileTime.h"
 #include "platform/base/HResult.h"
 
+#include <memory>
+
+// A scan holds one of these for every file it selects, so the path on disk is
+// not stored whole: it is the disk prefix of the item's folder, shared by all
+// the items found in it, followed by the end of the stored name.
 struct CDiskItem {
     DWORD m_attributes { 0 };
     FILETIME m_creationTime {};
     FILETIME m_lastAccessTime {};
     FILETIME m_lastWriteTime {};
     UInt64 m_size { 0 };
-    CWideString m_name;     // relative to the censor group, parts joined with '\' (as stored in an archive)
-    CWideString m_fullPath; // group prefix + disk path, to open the file
+    CWideString m_name; // relative to the censor group, parts joined with '\' (as stored in an archive)
 
     bool IsFolder() const;
+    // The group prefix + disk path, to open the file; the stored name unless
+    // a path was set.
+    CWideString FullPath() const;
+    // Sets the path on disk (after m_name): `prefix` followed by m_name from
+    // `nameStart` on. The prefix may be shared with other items.
+    void SetFullPath(std::shared_ptr<CWideString const> prefix, int nameStart);
+    void SetFullPath(CWideString const& path);
+
+private:
+    std::shared_ptr<CWideString const> m_diskPrefix;
+    int m_nameStart { 0 };
 };
 
 // Paths that could not be scanned, with a system error number each, or E_FAIL

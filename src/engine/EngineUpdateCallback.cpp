@@ -75,7 +75,7 @@ HRESULT CEngineUpdateCallback::ItemProperty(CUpdateItem const& item, PROPID id, 
         bool const isFolder = item.m_existsOnDisk ? m_diskItems[item.m_diskIndex].IsFolder()
                                                   : m_archiveItems[item.m_archiveIndex].m_isFolder;
         if (id == kpidPath)
-            property = item.m_newNameKnown ? item.m_newName : name;
+            property = item.m_newName ? *item.m_newName : name;
         else if (id == kpidIsFolder)
             property = isFolder;
         else if (id == kpidSize)
@@ -85,7 +85,7 @@ HRESULT CEngineUpdateCallback::ItemProperty(CUpdateItem const& item, PROPID id, 
     if (item.m_existsOnDisk && item.m_newProperties) {
         CDiskItem const& disk = m_diskItems[item.m_diskIndex];
         switch (id) {
-        case kpidPath: property = item.m_newNameKnown ? item.m_newName : disk.m_name; break;
+        case kpidPath: property = item.m_newName ? *item.m_newName : disk.m_name; break;
         case kpidIsFolder: property = disk.IsFolder(); break;
         case kpidSize: property = disk.m_size; break;
         case kpidAttributes: property = UInt32(disk.m_attributes); break;
@@ -96,8 +96,8 @@ HRESULT CEngineUpdateCallback::ItemProperty(CUpdateItem const& item, PROPID id, 
         }
         return property.MoveTo(value);
     }
-    if (id == kpidPath && item.m_newNameKnown) {
-        property = item.m_newName;
+    if (id == kpidPath && item.m_newName) {
+        property = *item.m_newName;
         return property.MoveTo(value);
     }
     if (item.m_existsInArchive && m_reader)
@@ -134,7 +134,7 @@ HRESULT CEngineUpdateCallback::GetStream(UInt32 index, IReadStream** stream)
         RINOK(m_ui->BeginFile(disk.m_name.Ptr(), false));
         if (disk.IsFolder())
             return S_OK;
-        CWideString const path = m_diskPrefix + disk.m_fullPath;
+        CWideString const path = m_diskPrefix + disk.FullPath();
         CComPtr<CInFileStream> file(new CInFileStream);
         HRESULT const opened = file->Open(path);
         if (opened != S_OK) {

@@ -250,7 +250,6 @@ HRESULT UpdateArchiveJob(CCensor const& censor, CUpdateJobOptions const& jobOpti
     if (options.m_stdInMode) {
         CDiskItem& item = diskItems.AddNew();
         item.m_name = options.m_stdInItemName;
-        item.m_fullPath = options.m_stdInItemName;
         item.m_size = ~UInt64(0);
         FILETIME now {};
         GetSystemTimeAsFileTime(&now);
@@ -280,10 +279,13 @@ HRESULT UpdateArchiveJob(CCensor const& censor, CUpdateJobOptions const& jobOpti
                 std::wstring_view const archiveName = DevicePathNamePart(fullArchivePath.View());
                 for (int i = diskItems.Count() - 1; i >= 0; --i) {
                     CDiskItem const& item = diskItems[i];
-                    if (item.IsFolder() || DevicePathNamePart(item.m_fullPath.View()) != archiveName)
+                    if (item.IsFolder())
+                        continue;
+                    CWideString const itemPath = item.FullPath();
+                    if (DevicePathNamePart(itemPath.View()) != archiveName)
                         continue;
                     CWideString fullItemPath;
-                    if (GetFullPath(item.m_fullPath, fullItemPath, nameStart) && fullItemPath == fullArchivePath)
+                    if (GetFullPath(itemPath, fullItemPath, nameStart) && fullItemPath == fullArchivePath)
                         diskItems.Delete(i);
                 }
             }

@@ -8,30 +8,58 @@
 #include "platform/base/FileNameIdentity.h"
 #include "platform/system/TimeApi.h"
 
+#include <deque>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+// The names of one side as compared. Most names are already in that form and
+// are only viewed, so pairing a large scan does not copy every name; the
+// others are kept normalised here.
+class CComparedNames {
+public:
+    template<typename Item>
+    explicit CComparedNames(CObjectList<Item> const& items)
+    {
+        m_views.reserve(static_cast<std::size_t>(items.Count()));
+        for (Item const& item : items) {
+            CWideString const& name = item.m_name;
+            bool const normal = name.Find(L'/') < 0 && (name.IsEmpty() || name.Back() != L'\\');
+            if (normal) {
+                m_views.push_back(name.View());
+            } else {
+                m_changed.push_back(NormaliseItemName(name));
+                m_views.push_back(m_changed.back().View());
+            }
+        }
+    }
+    std::size_t Count() const { return m_views.size(); }
+    std::wstring_view operator[](int index) const { return m_views[static_cast<std::size_t>(index)]; }
+
+private:
+    std::vector<std::wstring_view> m_views;
+    std::deque<CWideString> m_changed; // never moves what it holds
+};
+
 // Item indices sorted by name in the host's order of names; equal names raise
 // the duplicate error (names that differ only in case are two files here).
-template<typename Item>
-std::vector<int> SortedIndices(CObjectList<Item> const& items, std::vector<CWideString> const& names)
+std::vector<int> SortedIndices(CComparedNames const& names)
 {
-    std::vector<int> order(static_cast<std::size_t>(items.Count()));
-    for (int i = 0; i < items.Count(); ++i)
-        order[static_cast<std::size_t>(i)] = i;
-    HeapSort(order.data(), static_cast<int>(order.size()), [&](int a, int b) {
-        return CompareFileNames(names[static_cast<std::size_t>(a)].View(), names[static_cast<std::size_t>(b)].View());
-    });
+    std::vector<int> order(names.Count());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    HeapSort(order.data(), static_cast<int>(order.size()),
+             [&](int a, int b) { return CompareFileNames(names[a], names[b]); });
     for (std::size_t i = 1; i < order.size(); ++i) {
-        CWideString const& first = names[static_cast<std::size_t>(order[i - 1])];
-        CWideString const& second = names[static_cast<std::size_t>(order[i])];
-        if (SameFileName(first.View(), second.View())) {
+        std::wstring_view const first = names[order[i - 1]];
+        std::wstring_view const second = names[order[i]];
+        if (SameFileName(first, second)) {
             CWideString text(UpdateMessage::kDuplicateFileName);
             text += L'\n';
-            text += first;
+            text += CWideString(first.data(), static_cast<int>(first.size()));
             text += L'\n';
-            text += second;
+            text += CWideString(second.data(), static_cast<int>(second.size()));
             throw CTextError(text);
         }
     }
@@ -88,14 +116,10 @@ void BuildUpdatePairs(CObjectList<CDiskItem> const& diskItems, CObjectList<CArch
                       TimePrecision precision, CObjectList<CUpdatePair>& pairs)
 {
     pairs.Clear();
-    std::vector<CWideString> diskNames;
-    for (CDiskItem const& item : diskItems)
-        diskNames.push_back(NormaliseItemName(item.m_name));
-    std::vector<CWideString> archiveNames;
-    for (CArchiveItemInfo const& item : archiveItems)
-        archiveNames.push_back(NormaliseItemName(item.m_name));
-    std::vector<int> const diskOrder = SortedIndices(diskItems, diskNames);
-    std::vector<int> const archiveOrder = SortedIndices(archiveItems, archiveNames);
+    CComparedNames const diskNames(diskItems);
+    CComparedNames const archiveNames(archiveItems);
+    std::vector<int> const diskOrder = SortedIndices(diskNames);
+    std::vector<int> const archiveOrder = SortedIndices(archiveNames);
 
     auto const archiveOnly = [&](int archiveIndex) {
         CUpdatePair pair;
@@ -115,8 +139,7 @@ void BuildUpdatePairs(CObjectList<CDiskItem> const& diskItems, CObjectList<CArch
     while (d < diskOrder.size() && a < archiveOrder.size()) {
         int const diskIndex = diskOrder[d];
         int const archiveIndex = archiveOrder[a];
-        int const compare = CompareFileNames(diskNames[static_cast<std::size_t>(diskIndex)].View(),
-                                             archiveNames[static_cast<std::size_t>(archiveIndex)].View());
+        int const compare = CompareFileNames(diskNames[diskIndex], archiveNames[archiveIndex]);
         if (compare < 0) {
             diskOnly(diskIndex);
             ++d;

@@ -12,6 +12,8 @@
 #include "engine/UpdateActionSet.h"
 #include "engine/contract/HandlerInterfaces.h"
 
+#include <optional>
+
 struct CArchiveItemInfo {
     bool m_isFolder { false };
     FILETIME m_writeTime {}; // the archive file's when the item has none
@@ -36,8 +38,7 @@ struct CUpdateItem {
     bool m_isDeletionMarker { false };
     int m_archiveIndex { -1 };
     int m_diskIndex { -1 };
-    bool m_newNameKnown { false };
-    CWideString m_newName;
+    std::optional<CWideString> m_newName; // set when the item is stored under a new name
 };
 
 // The error number raised when a disk item meets an archive item of the same

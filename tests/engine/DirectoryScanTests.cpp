@@ -1,4 +1,5 @@
 #include "engine/DirectoryScan.h"
+#include "engine/FileFind.h"
 #include "platform/base/Win32Errors.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -70,8 +71,13 @@ protected:
         std::set<std::string> names;
         for (CDiskItem const& item : items) {
             names.insert(Utf8(item.m_name) + (item.IsFolder() ? "/" : ""));
-            EXPECT_EQ(Utf8(item.m_fullPath).substr(Utf8(item.m_fullPath).size() - Utf8(item.m_name).size()),
-                      Utf8(item.m_name));
+            std::string const fullPath = Utf8(item.FullPath());
+            EXPECT_GE(fullPath.size(), Utf8(item.m_name).size());
+            EXPECT_EQ(fullPath.substr(fullPath.size() - Utf8(item.m_name).size()), Utf8(item.m_name));
+            // The path opens the item itself (its folder's prefix, not another's).
+            CFileFindInfo found;
+            EXPECT_TRUE(FindFile(item.FullPath(), found) && found.IsFolder() == item.IsFolder()
+                        && found.m_size == item.m_size) << fullPath;
         }
         if (errorsOut != nullptr)
             *errorsOut = errors;

@@ -19,7 +19,6 @@ CDiskItem Disk(const wchar_t* name, UInt64 seconds, UInt64 size)
 {
     CDiskItem item;
     item.m_name = name;
-    item.m_fullPath = name;
     item.m_lastWriteTime = Time(seconds);
     item.m_size = size;
     return item;
