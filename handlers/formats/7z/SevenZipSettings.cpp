@@ -146,15 +146,19 @@ HRESULT C7zSettings::Apply(const wchar_t* name, PROPVARIANT const& value)
         return S_OK;
     }
     if (PropertyNameIs(name, L"mt")) {
+        // A count first: read as a flag, "mt=1" would mean every processor.
+        // 0 is "off", one thread.
+        if (auto const count = NumberIn(value, 0, kMaxThreads)) {
+            threads = std::max<UInt32>(*count, 1);
+            return S_OK;
+        }
+        if (NumberIn(value, 0, UINT64_MAX))
+            return E_INVALIDARG;
         if (auto const flag = PropGetBool(value)) {
             threads = *flag ? std::clamp<UInt32>(std::thread::hardware_concurrency(), 1, kMaxThreads) : 1;
             return S_OK;
         }
-        auto const count = NumberIn(value, 1, kMaxThreads);
-        if (!count)
-            return E_INVALIDARG;
-        threads = *count;
-        return S_OK;
+        return E_INVALIDARG;
     }
     if (PropertyNameIs(name, L"memuse")) {
         auto const size = PropGetSize(value);

@@ -14,6 +14,7 @@
 #include "handlers/formats/7z/SevenZipFolderPipeline.h"
 #include "handlers/formats/7z/SevenZipFolderWriter.h"
 #include "handlers/formats/7z/SevenZipHeaderWriter.h"
+#include "handlers/formats/7z/SevenZipSpool.h"
 #include "handlers/kit/Crc32.h"
 #include "handlers/kit/Guarded.h"
 #include "handlers/kit/ItemErrors.h"
@@ -94,30 +95,10 @@ HRESULT AskUpdatePassword(IUpdateCallback* callback, std::optional<std::wstring>
     return S_OK;
 }
 
-// Blocks coded in memory stay below this; a larger file is streamed.
-constexpr UInt64 kMaxBlockInMemory = 64u << 20;
-// Solid blocks are not cut below this for the sake of threads: several times
-// the dictionary of the usual levels, so that little of the ratio is lost.
-constexpr UInt64 kMinParallelBlock = 16u << 20;
-
-// Appends to a block's data.
-class CBlockSink final : public Codec::CByteSink {
-public:
-    explicit CBlockSink(std::vector<UInt8>& out) : m_out(out) {}
-    HRESULT Write(const UInt8* data, std::size_t size) override
-    {
-        m_out.insert(m_out.end(), data, data + size);
-        return S_OK;
-    }
-
-private:
-    std::vector<UInt8>& m_out;
-};
-
-// Copies up to `size` bytes of a source (less when it ends) into the folder
-// writer or the sink, with the CRC.
-HRESULT Pump(Codec::CByteSource& source, UInt64 size, CFolderWriter* folder, CCrc32& crc, std::vector<UInt8>& buffer,
-             UInt64& copied, std::function<HRESULT(UInt64)> const& progress, Codec::CByteSink* sink = nullptr)
+// Copies up to `size` bytes of a source (less when it ends) into the sinks
+// there are, with the CRC.
+HRESULT Pump(Codec::CByteSource& source, UInt64 size, CCrc32& crc, std::vector<UInt8>& buffer, UInt64& copied,
+             std::function<HRESULT(UInt64)> const& progress, Codec::CByteSink* sink, Codec::CByteSink* copy = nullptr)
 {
     copied = 0;
     while (copied < size) {
@@ -127,10 +108,10 @@ HRESULT Pump(Codec::CByteSource& source, UInt64 size, CFolderWriter* folder, CCr
         if (got == 0)
             return S_OK;
         crc.Update(buffer.data(), got);
-        if (folder)
-            RINOK(folder->Write(buffer.data(), got));
         if (sink)
             RINOK(sink->Write(buffer.data(), got));
+        if (copy)
+            RINOK(copy->Write(buffer.data(), got));
         copied += got;
         RINOK(progress(got));
     }
@@ -305,6 +286,7 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
         for (auto const& entry : entries)
             total += entry.file.hasStream ? entry.declaredSize : 0;
         RINOK(callback->SetTotal(total));
+        UInt64 toCode = total; // declared bytes not yet coded nor copied
         UInt64 completed = 0;
         auto const progress = [&](UInt64 bytes) -> HRESULT {
             completed += bytes;
@@ -355,45 +337,25 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                     continue;
                 CEntry const& entry = entries[static_cast<std::size_t>(keptBy[f])];
                 addFile(entry.file);
+                toCode -= std::min(toCode, entry.file.size);
                 RINOK(progress(entry.file.size));
                 RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
             }
         }
 
-        // Coded folders: kept files of changed folders, then new files. Files
-        // are gathered into blocks in memory and coded on worker threads; a
-        // file too large for a block is streamed into a folder of its own.
-        CFolderPipeline pipeline(plan, dataEncryption, m_settings.threads, out,
-                                 [&](CFolder const& folder, UInt64 packedSize, std::vector<CFileItem> const& files) {
+        // Coded folders: kept files of changed folders, then new files,
+        // streamed into the coders of solid blocks (or of a folder for each
+        // file when solid is off).
+        CFolderPipeline pipeline(plan, dataEncryption, m_settings.threads, m_settings.solid ? m_settings.solidBlockLimit : 0,
+                                 out, [&](CFolder const& folder, UInt64 packedSize, std::vector<CFileItem> const& files) {
                                      m_encodedByLastUpdate += folder.UnpackSize();
                                      addFolder(folder, { packedSize });
                                      for (auto const& file : files)
                                          addFile(file);
                                  });
-        UInt64 blockLimit = m_settings.solid ? std::min<UInt64>(m_settings.solidBlockLimit, kMaxBlockInMemory) : 0;
-        if (m_settings.solid && m_settings.threads > 1) {
-            // Blocks are what the threads share: at least two per thread, so
-            // that no thread is left with the one large block at the end.
-            blockLimit = std::min(blockLimit, std::max(kMinParallelBlock, total / (2 * UInt64(m_settings.threads))));
-        }
         // x86 executables go into blocks of their own, coded with the x86
         // converter in front, when the method can take it.
         bool const filterExecutables = ForExecutables(plan).x86;
-        CBlock plainBlock;
-        CBlock executableBlock;
-        executableBlock.executables = true;
-        auto const flushBlock = [&](CBlock& block) -> HRESULT {
-            if (block.files.empty())
-                return S_OK;
-            CBlock full = std::move(block);
-            block = {};
-            block.executables = full.executables;
-            return pipeline.Submit(std::move(full));
-        };
-        auto const flushBlocks = [&]() -> HRESULT {
-            RINOK(flushBlock(plainBlock));
-            return flushBlock(executableBlock);
-        };
         // Adds a file of `size` bytes (more for a new file that grew) from `source`.
         auto const addData = [&](Codec::CByteSource& input, UInt64 size, bool exact, std::vector<CFileItem> const& files)
             -> HRESULT {
@@ -401,48 +363,32 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
             UInt64 copied = 0;
             UInt64 const want = exact ? size : UINT64_MAX;
             CPeekedSource source(input);
-            bool executable = false;
+            EDataKind kind = EDataKind::Plain;
             if (filterExecutables) {
                 RINOK(source.Peek(static_cast<std::size_t>(std::min<UInt64>(want, kExecutableProbeSize))));
-                executable = IsX86Executable(source.Head());
+                if (IsX86Executable(source.Head()))
+                    kind = EDataKind::X86Program;
             }
-            if (size > kMaxBlockInMemory) {
-                RINOK(flushBlocks());
-                RINOK(pipeline.Drain());
-                CFolderWriter writer;
-                RINOK(writer.Begin(executable ? ForExecutables(plan) : plan, dataEncryption, out));
-                RINOK(Pump(source, want, &writer, crc, buffer, copied, progress));
-                if (exact && copied != size)
-                    return kDataErrorResult;
-                CFolder folder;
-                UInt64 packedSize = 0;
-                RINOK(writer.Finish(folder, packedSize));
-                m_encodedByLastUpdate += copied;
-                addFolder(folder, { packedSize });
-                for (CFileItem file : files) {
-                    file.size = copied;
-                    file.crc = crc.Value();
-                    addFile(file);
-                }
-                return S_OK;
-            }
-            CBlock& block = executable ? executableBlock : plainBlock;
-            std::size_t const at = block.data.size();
-            CBlockSink sink(block.data);
-            RINOK(Pump(source, want, nullptr, crc, buffer, copied, progress, &sink));
+            UInt64 const remaining = std::max(toCode, size);
+            toCode -= std::min(toCode, size);
+            RINOK(pipeline.BeginFile(kind, size, remaining));
+            // Each further reference to one kept file gets its own copy of
+            // the data, held meanwhile.
+            CSpool again;
+            RINOK(Pump(source, want, crc, buffer, copied, progress, &pipeline, files.size() > 1 ? &again : nullptr));
             if (exact && copied != size)
                 return kDataErrorResult;
-            // Each reference to one kept file gets its own copy of the data.
             for (std::size_t k = 0; k < files.size(); ++k) {
-                if (k > 0)
-                    block.data.insert(block.data.end(), block.data.begin() + static_cast<std::ptrdiff_t>(at),
-                                      block.data.begin() + static_cast<std::ptrdiff_t>(at + copied));
+                if (k > 0) {
+                    RINOK(pipeline.BeginFile(kind, copied, remaining));
+                    RINOK(again.CopyTo(pipeline));
+                }
                 CFileItem file = files[k];
                 file.size = copied;
                 file.crc = crc.Value();
-                block.files.push_back(file);
+                RINOK(pipeline.EndFile(file));
             }
-            return block.data.size() >= blockLimit ? flushBlock(block) : S_OK;
+            return S_OK;
         };
 
         std::optional<std::size_t> readerFolder;
@@ -464,8 +410,8 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
                     continue;
                 CCrc32 ignored;
                 UInt64 skipped = 0;
-                RINOK(Pump(*reader, old.files[readerNext].size, nullptr, ignored, buffer, skipped,
-                           [](UInt64) { return S_OK; }));
+                RINOK(Pump(*reader, old.files[readerNext].size, ignored, buffer, skipped, [](UInt64) { return S_OK; },
+                           nullptr));
                 if (skipped != old.files[readerNext].size)
                     return kDataErrorResult;
             }
@@ -505,7 +451,6 @@ HRESULT CSevenZipHandler::UpdateItems(IWriteStream* output, UInt32 itemCount, IU
             RINOK(addData(source, entry.declaredSize, false, { entry.file }));
             RINOK(callback->SetOperationResult(static_cast<Int32>(ItemResult::Ok)));
         }
-        RINOK(flushBlocks());
         RINOK(pipeline.Drain());
 
         for (auto const& entry : entries) {

@@ -154,6 +154,7 @@ TEST_F(SevenZipSettings, RefusesWhatCannotBeHonoured)
         { "a word size of 1", { { L"0", L"LZMA" }, { L"0fb", L"1" } } },
         { "BZip2 blocks above 900 KB", { { L"0", L"BZip2" }, { L"0d", L"4m" } } },
         { "solid neither on, off nor a size", { { L"s", L"often" } } },
+        { "more threads than the writer runs", { { L"mt", L"65" } } },
         { "an unknown name", { { L"qq", L"1" } } },
     };
     for (auto const& c : cases) {

@@ -75,7 +75,12 @@ TEST_F(SevenZipUpdate, ChangingOneFileCodesOnlyItsFolder)
         ASSERT_EQ(original.result, S_OK) << c.why;
         CComPtr<IArchiveReader> reader;
         ASSERT_EQ(Open7z(m_7z, original.archive, reader), S_OK);
-        UInt32 const target = 500;
+        // Files are not always stored in the order given (threads code
+        // blocks side by side): the changed file is found by its name.
+        std::size_t const changedFile = 500;
+        int const found = FindItem(ListItems(reader), FileName(changedFile));
+        ASSERT_GE(found, 0);
+        auto const target = static_cast<UInt32>(found);
         auto const block = HandlerTest::GetNumber(reader, target, kpidBlock);
         ASSERT_TRUE(block);
         // The bytes of the files that share the changed file's block.
@@ -104,7 +109,7 @@ TEST_F(SevenZipUpdate, ChangingOneFileCodesOnlyItsFolder)
             ASSERT_GE(index, 0);
             auto const& extracted = callback->items[static_cast<UInt32>(index)];
             EXPECT_EQ(extracted.result, 0);
-            EXPECT_TRUE(extracted.data == (i == target ? changed : originals[i].data)) << c.why << " " << i;
+            EXPECT_TRUE(extracted.data == (i == changedFile ? changed : originals[i].data)) << c.why << " " << i;
         }
     }
 }
