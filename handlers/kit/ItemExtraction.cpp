@@ -6,12 +6,14 @@
 #include "platform/base/ComPtr.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
 // Bytes moved per read when copying; large enough for throughput, small enough
 // to keep every reader's memory flat.
 constexpr std::size_t kCopyChunk = 1 << 16;
+constexpr std::size_t kSmallCopyChunk = 8192;
 }
 
 HRESULT COutputSink::Write(const void* data, std::size_t size)
@@ -53,15 +55,24 @@ HRESULT ExtractItem(IExtractCallback* callback, UInt32 index, Int32 testMode, It
 
 HRESULT CopyToSink(IReadStream* input, COutputSink& sink, UInt64 limit, UInt64* copied)
 {
-    std::vector<UInt8> buffer(static_cast<std::size_t>(std::min<UInt64>(limit, kCopyChunk)));
+    // Small items (most of a source tree) copy through the stack: no
+    // allocation and no clearing for each.
+    UInt8 small[kSmallCopyChunk];
+    std::unique_ptr<UInt8[]> large;
+    std::size_t const chunk = static_cast<std::size_t>(std::min<UInt64>(limit, kCopyChunk));
+    UInt8* buffer = small;
+    if (chunk > sizeof(small)) {
+        large.reset(new UInt8[chunk]);
+        buffer = large.get();
+    }
     UInt64 done = 0;
     HRESULT result = S_OK;
     while (done < limit) {
-        std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(limit - done, buffer.size()));
+        std::size_t const want = static_cast<std::size_t>(std::min<UInt64>(limit - done, chunk));
         UInt32 got = 0;
-        result = input->Read(buffer.data(), static_cast<UInt32>(want), &got);
+        result = input->Read(buffer, static_cast<UInt32>(want), &got);
         if (got) {
-            HRESULT const written = sink.Write(buffer.data(), got);
+            HRESULT const written = sink.Write(buffer, got);
             if (written != S_OK) {
                 result = written;
                 break;

@@ -13,12 +13,14 @@
 #include <vector>
 
 namespace {
-// Streams up to this packed size are decoded once while opening, so that the
-// exact unpacked size can be shown; larger ones learn it when first decoded.
-constexpr UInt64 kMaxPackedSizeMeasuredAtOpen = 8u << 20;
+// Streams up to this packed size are decoded when their unpacked size is first
+// asked for, so that the exact size can be shown; larger ones learn it when
+// first decoded. Not while opening: an extraction of the archive inside (a
+// .tgz) never asks, and would pay for one more decoding.
+constexpr UInt64 kMaxPackedSizeMeasured = 8u << 20;
 // ...but no more than this much output is decoded for it, so that a small
-// stream that unpacks to gigabytes does not stall the opening.
-constexpr UInt64 kMaxUnpackedSizeMeasuredAtOpen = 64u << 20;
+// stream that unpacks to gigabytes does not stall the listing.
+constexpr UInt64 kMaxUnpackedSizeMeasured = 64u << 20;
 constexpr std::size_t kDecodeChunk = 1 << 16;
 
 }
@@ -38,14 +40,19 @@ HRESULT CSingleStreamHandler::Open(ISeekReadStream* stream, const UInt64*, IOpen
         m_stream = stream;
         m_packedSize = length;
         m_info = std::move(info);
-        if (length <= kMaxPackedSizeMeasuredAtOpen) {
-            std::unique_ptr<CStreamDecoder> decoder;
-            UInt64 size = 0;
-            if (CreateDecoder(m_stream, decoder) == S_OK && MeasureDecodedLength(*decoder, kMaxUnpackedSizeMeasuredAtOpen, &size) == S_OK)
-                m_size = size;
-        }
         return S_OK;
     });
+}
+
+void CSingleStreamHandler::MeasureSize()
+{
+    if (m_size || m_sizeMeasured || m_packedSize > kMaxPackedSizeMeasured)
+        return;
+    m_sizeMeasured = true;
+    std::unique_ptr<CStreamDecoder> decoder;
+    UInt64 size = 0;
+    if (CreateDecoder(m_stream, decoder) == S_OK && MeasureDecodedLength(*decoder, kMaxUnpackedSizeMeasured, &size) == S_OK)
+        m_size = size;
 }
 
 HRESULT CSingleStreamHandler::Close()
@@ -54,6 +61,7 @@ HRESULT CSingleStreamHandler::Close()
     m_packedSize = 0;
     m_info = {};
     m_size.reset();
+    m_sizeMeasured = false;
     return S_OK;
 }
 
@@ -77,6 +85,7 @@ HRESULT CSingleStreamHandler::GetItemProperty(UInt32 index, PROPID id, PROPVARIA
         case kpidIsFolder:
             return PropSetBool(value, false);
         case kpidSize:
+            MeasureSize();
             return m_size ? PropSetUInt64(value, *m_size) : PropClear(value);
         case kpidPackedSize:
             return PropSetUInt64(value, m_packedSize);

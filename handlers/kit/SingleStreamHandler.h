@@ -66,10 +66,13 @@ protected:
 
 private:
     HRESULT DecoderForArchive(std::unique_ptr<CStreamDecoder>& decoder);
+    // Learns the unpacked size of a small stream by decoding it, once.
+    void MeasureSize();
     HRESULT ReadUpdateItem(IUpdateCallback* callback, CEncodeItem& item);
 
     CComPtr<ISeekReadStream> m_stream;
     UInt64 m_packedSize { 0 };
     CSingleStreamInfo m_info;
     std::optional<UInt64> m_size;
+    bool m_sizeMeasured { false }; // MeasureSize has tried
 };

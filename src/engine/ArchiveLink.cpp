@@ -28,6 +28,7 @@ void CArchiveLink::Release()
     // The readers live in the libraries' code: they go before the libraries.
     m_innerReader.Release();
     m_innerStream.Release();
+    m_innerOnePass = false;
     m_outerReader.Release();
     if (m_innerLibrary != nullptr)
         FreeLibrary(m_innerLibrary);

@@ -52,6 +52,9 @@ public:
     CComPtr<IArchiveReader> m_innerReader;
     // The outer item's stream the inner reader reads.
     CComPtr<ISeekReadStream> m_innerStream;
+    // The inner reader was opened for one extraction in a single pass
+    // (IOnePassReader): it knows only the items it has read so far.
+    bool m_innerOnePass { false };
     CWideString m_outerDefaultItemName;
     CWideString m_innerDefaultItemName;
     CFormatInfo m_outerFormat;

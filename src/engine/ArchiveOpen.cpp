@@ -160,7 +160,7 @@ CRecordList<int> OrderFormatCandidates(CObjectList<CFormatInfo> const& formats, 
 
 HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileName,
                              CObjectList<CFormatInfo> const& formats, CEngineOpenCallback* callback,
-                             COpenedFormat& opened, FormatChoice choice)
+                             COpenedFormat& opened, FormatChoice choice, bool onePass)
 {
     CRecordList<int> order;
     if (choice == FormatChoice::ByExtension && AnyFormatListsExtension(formats, fileName)) {
@@ -184,9 +184,16 @@ HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileNam
             continue;
         RINOK(created);
         UInt64 const maxStartOffset = kMaxStartOffset;
-        HRESULT const result = reader->Open(stream, &maxStartOffset, callback);
+        CComPtr<IOnePassReader> onePassReader;
+        if (onePass && (reader.QueryInterface(onePassReader) != S_OK || !onePassReader))
+            onePassReader.Release();
+        bool const openedForOnePass = onePassReader != nullptr;
+        HRESULT const result = openedForOnePass ? onePassReader->OpenForOnePass(stream, callback)
+                                                : reader->Open(stream, &maxStartOffset, callback);
+        onePassReader.Release();
         if (result == S_OK) {
             opened.m_reader = reader;
+            opened.m_onePass = openedForOnePass;
             opened.m_library = module.Detach();
             opened.m_format = format;
             CFormatExtension const* ending = MatchingExtension(format, fileName);
@@ -204,7 +211,7 @@ HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileNam
     return lastError != S_OK ? lastError : S_FALSE;
 }
 
-HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui)
+HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui, OpenPurpose purpose)
 {
     link.Release();
     CComPtr<CEngineOpenCallback> callback(new CEngineOpenCallback(ui));
@@ -263,11 +270,19 @@ HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui
     // The stored name may be anything (a .tgz whose header names it
     // "backup.tgz"): when the formats of its extension all decline the
     // stream, its signature decides, for the inner level only.
+    // A stream that cannot tell its size is a decoder, which each further
+    // reading decodes again: an extraction then reads it only once.
+    CComPtr<IStreamSize> sizer;
+    bool const onePass = purpose == OpenPurpose::OnePassExtraction
+        && (seekable.QueryInterface(sizer) != S_OK || !sizer);
     COpenedFormat inner;
-    HRESULT innerResult = OpenWithFormatChoice(seekable, innerName, formats, callback, inner);
+    HRESULT innerResult = OpenWithFormatChoice(seekable, innerName, formats, callback, inner,
+                                               FormatChoice::ByExtension, onePass);
     if (innerResult != S_OK && innerResult != E_ABORT && AnyFormatListsExtension(formats, innerName))
-        innerResult = OpenWithFormatChoice(seekable, innerName, formats, callback, inner, FormatChoice::BySignature);
+        innerResult = OpenWithFormatChoice(seekable, innerName, formats, callback, inner, FormatChoice::BySignature,
+                                           onePass);
     if (innerResult == S_OK) {
+        link.m_innerOnePass = inner.m_onePass;
         link.m_innerReader = inner.m_reader;
         link.m_innerLibrary = inner.m_library;
         link.m_innerFormat = inner.m_format;

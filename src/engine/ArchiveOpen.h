@@ -18,10 +18,20 @@
 // How many bytes from the start of a file are searched for format signatures.
 constexpr UInt32 kSignatureSearchSize = 204800;
 
+// What the archive is opened for.
+enum class OpenPurpose {
+    Any,
+    // One extraction (or test) of the items in archive order and nothing
+    // else: an inner archive in a stream that cannot be read again cheaply
+    // (a tar in a .tgz) is opened for a single pass when its reader offers it.
+    OnePassExtraction,
+};
+
 // Opens the archive at `path` (a device path) into `link`, which is released
 // first. S_OK opened; S_FALSE no handler recognised the file; E_ABORT; or a
 // system or handler error. The caller has checked that the file exists.
-HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui);
+HRESULT OpenArchiveFile(CWideString const& path, CArchiveLink& link, IOpenUI* ui,
+                        OpenPurpose purpose = OpenPurpose::Any);
 
 // The result of OpenWithFormatChoice: the reader, the loaded library that made
 // it, the format's record and the name of its nameless content.
@@ -30,6 +40,7 @@ struct COpenedFormat {
     HMODULE m_library { nullptr };
     CFormatInfo m_format;
     CWideString m_defaultItemName;
+    bool m_onePass { false }; // opened through IOnePassReader
 };
 
 // Offers `stream` to the candidate formats in turn and keeps the first that
@@ -37,14 +48,16 @@ struct COpenedFormat {
 // (and no others), else every format, those whose signature occurs in the
 // first bytes first. `fileName` is the
 // name without folder. Same results as OpenArchiveFile; on success the caller
-// owns `opened.m_library` (see CArchiveLink).
+// owns `opened.m_library` (see CArchiveLink). With `onePass`, a reader that
+// offers IOnePassReader is opened for a single pass.
 enum class FormatChoice {
     ByExtension, // the formats that list the name's extension when there are any
     BySignature, // every format, by the signatures in the first bytes, whatever the name
 };
 HRESULT OpenWithFormatChoice(ISeekReadStream* stream, CWideString const& fileName,
                              CObjectList<CFormatInfo> const& formats, CEngineOpenCallback* callback,
-                             COpenedFormat& opened, FormatChoice choice = FormatChoice::ByExtension);
+                             COpenedFormat& opened, FormatChoice choice = FormatChoice::ByExtension,
+                             bool onePass = false);
 
 // The formats tried for a file name and its first bytes, in order (`head`,
 // up to kSignatureSearchSize, is only looked at when no format lists the

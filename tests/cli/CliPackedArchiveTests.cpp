@@ -64,6 +64,16 @@ TEST_P(CliPackedTarMadeBy, ListsAndExtractsTheTarInside)
     CRunResult const extracted = RunCli({ "x", "-bd", "-oout", c.archive }, folder.Path());
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
     EXPECT_EQ(ReadTree(folder / "out" / "d"), ReadTree(folder / "d"));
+
+    // Items picked by name as the tar is read.
+    CRunResult const picked = RunCli({ "x", "-bd", "-oone", c.archive, "d/two.txt" }, folder.Path());
+    ASSERT_EQ(picked.exitCode, 0) << picked.output;
+    EXPECT_TRUE(fs::exists(folder / "one" / "d" / "two.txt"));
+    EXPECT_FALSE(fs::exists(folder / "one" / "d" / "one.txt"));
+    // Nothing picked: said so, and no output folder is made.
+    CRunResult const none = RunCli({ "x", "-bd", "-onone", c.archive, "d/three.txt" }, folder.Path());
+    EXPECT_NE(none.output.find("no items of the archive were selected"), std::string::npos) << none.output;
+    EXPECT_FALSE(fs::exists(folder / "none"));
 }
 
 std::string const kPythonTar = "import sys, tarfile\n"

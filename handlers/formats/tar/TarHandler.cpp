@@ -38,20 +38,29 @@ UInt32 PosixTypeBits(CTarItem const& item)
 
 }
 
+CTarHandler::CTarHandler() = default;
+CTarHandler::~CTarHandler() = default;
+
+HRESULT CTarHandler::StreamLength(ISeekReadStream* stream, UInt64& length)
+{
+    // A decompressing stream learns its length only by decoding everything:
+    // ask only streams that know it; the reader finds the end otherwise.
+    length = UINT64_MAX;
+    CComPtr<IStreamSize> sizer;
+    if (stream->QueryInterface(IStreamSize::kInterfaceId, reinterpret_cast<void**>(sizer.Out())) == S_OK)
+        RINOK(sizer->GetSize(&length));
+    return SeekTo(stream, 0);
+}
+
 HRESULT CTarHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProgress* callback)
 {
     return Guarded([&]() -> HRESULT {
         Close();
         if (!stream)
             return E_INVALIDARG;
-        // A decompressing stream learns its length only by decoding everything:
-        // ask only streams that know it; the reader finds the end otherwise.
-        UInt64 length = UINT64_MAX;
-        CComPtr<IStreamSize> sizer;
-        if (stream->QueryInterface(IStreamSize::kInterfaceId, reinterpret_cast<void**>(sizer.Out())) == S_OK)
-            RINOK(sizer->GetSize(&length));
-        RINOK(SeekTo(stream, 0));
-        std::vector<CTarItem> items;
+        UInt64 length = 0;
+        RINOK(StreamLength(stream, length));
+        std::deque<CTarItem> items;
         bool damaged = false;
         HRESULT const result = ReadTarItems(stream, length, callback, items, damaged);
         if (result != S_OK)
@@ -61,36 +70,100 @@ HRESULT CTarHandler::Open(ISeekReadStream* stream, const UInt64*, IOpenProgress*
             return S_FALSE;
         m_stream = stream;
         m_length = length;
-        m_items = std::move(items);
         m_damaged = damaged;
-        ResolveHardLinks();
+        m_items = std::move(items);
+        for (UInt32 index = 0; index < m_items.size(); ++index)
+            LinkItem(index);
         return S_OK;
     });
 }
 
-void CTarHandler::ResolveHardLinks()
+HRESULT CTarHandler::OpenForOnePass(ISeekReadStream* stream, IOpenProgress*)
 {
-    std::unordered_map<std::string_view, UInt32> lastFile;
-    for (UInt32 i = 0; i < m_items.size(); ++i) {
-        CTarItem& item = m_items[i];
-        if (item.type == TarType::kHardLink) {
-            auto found = lastFile.find(HardLinkKey(item.linkName));
-            if (found != lastFile.end()) {
-                item.linkTarget = found->second;
-                item.size = m_items[found->second].size;
-            } else {
-                item.size = item.linkName.size();
-            }
-        } else if (item.HasFileData()) {
-            lastFile[HardLinkKey(item.name)] = i;
+    return Guarded([&]() -> HRESULT {
+        Close();
+        if (!stream)
+            return E_INVALIDARG;
+        UInt64 length = 0;
+        RINOK(StreamLength(stream, length));
+        auto reader = std::make_unique<CTarReader>(stream, length);
+        CTarItem item;
+        TarStep step = TarStep::End;
+        RINOK(reader->Next(item, step));
+        // As Open: not a tar, or damaged before anything readable.
+        if (step == TarStep::NotTar || (step == TarStep::End && reader->Damaged()))
+            return S_FALSE;
+        m_stream = stream;
+        m_length = length;
+        if (step == TarStep::Item) {
+            AddItem(std::move(item));
+            m_onePassReader = std::move(reader);
         }
+        return S_OK;
+    });
+}
+
+void CTarHandler::AddItem(CTarItem&& item)
+{
+    m_items.push_back(std::move(item));
+    LinkItem(static_cast<UInt32>(m_items.size() - 1));
+}
+
+void CTarHandler::LinkItem(UInt32 index)
+{
+    CTarItem& item = m_items[index];
+    if (item.type == TarType::kHardLink) {
+        if (!m_linkTargetsKnown) {
+            // The first hard link: the members before it are looked at once,
+            // later ones as they come. Archives without links pay nothing.
+            m_linkTargetsKnown = true;
+            for (UInt32 i = 0; i < index; ++i)
+                NoteLinkTarget(i);
+        }
+        auto found = m_lastFile.find(HardLinkKey(item.linkName));
+        if (found != m_lastFile.end()) {
+            item.linkTarget = found->second;
+            item.size = m_items[found->second].size;
+        } else {
+            item.size = item.linkName.size();
+        }
+    } else if (m_linkTargetsKnown) {
+        NoteLinkTarget(index);
     }
+}
+
+void CTarHandler::NoteLinkTarget(UInt32 index)
+{
+    CTarItem const& item = m_items[index];
+    if (item.type != TarType::kHardLink && item.HasFileData())
+        m_lastFile[HardLinkKey(item.name)] = index;
+}
+
+HRESULT CTarHandler::ReadNextItem(bool& added)
+{
+    added = false;
+    if (!m_onePassReader)
+        return S_OK;
+    CTarItem item;
+    TarStep step = TarStep::End;
+    HRESULT const result = m_onePassReader->Next(item, step);
+    if (result != S_OK || step != TarStep::Item) {
+        m_damaged = m_onePassReader->Damaged();
+        m_onePassReader.reset();
+        return result;
+    }
+    AddItem(std::move(item));
+    added = true;
+    return S_OK;
 }
 
 HRESULT CTarHandler::Close()
 {
+    m_onePassReader.reset();
     m_stream.Release();
     m_items.clear();
+    m_lastFile.clear();
+    m_linkTargetsKnown = false;
     m_length = 0;
     m_damaged = false;
     return S_OK;
@@ -199,6 +272,35 @@ HRESULT CTarHandler::Extract(const UInt32* indices, UInt32 count, Int32 testMode
         RINOK(callback->SetCompleted(&completed));
         // The members after a damaged or cut header are lost: the archive is
         // damaged whichever members were asked for.
+        return m_damaged ? kDataErrorResult : S_OK;
+    });
+}
+
+HRESULT CTarHandler::ExtractOnePass(IItemSelection* selection, Int32 testMode, IExtractCallback* callback)
+{
+    return Guarded([&]() -> HRESULT {
+        if (!selection || !callback || !m_stream)
+            return E_INVALIDARG;
+        UInt64 completed = 0;
+        for (UInt32 index = 0;; ++index) {
+            if (index == m_items.size()) {
+                // The data of the member before was read or stepped over:
+                // the reader goes on at the next header.
+                bool added = false;
+                RINOK(ReadNextItem(added));
+                if (!added)
+                    break;
+            }
+            Int32 selected = 0;
+            RINOK(selection->SelectItem(index, &selected));
+            if (!selected)
+                continue;
+            auto const produce = [&](COutputSink& sink) { return ProduceData(m_items[index], sink); };
+            RINOK(ExtractItem(callback, index, testMode, produce));
+            completed += m_items[index].size;
+            RINOK(callback->SetCompleted(&completed));
+        }
+        // The members after a damaged or cut header are lost.
         return m_damaged ? kDataErrorResult : S_OK;
     });
 }

@@ -10,6 +10,24 @@
 #include <cstring>
 #include <map>
 
+// The extended header state that applies to the next member.
+struct CTarPendingHeaders {
+    std::map<std::string, std::string> global; // 'g' records last for the whole archive
+    std::vector<std::pair<std::string, std::string>> local;
+    std::optional<std::string> longName;
+    std::optional<std::string> longLink;
+    UInt64 firstOffset { 0 };
+    bool active { false };
+
+    void ClearLocal()
+    {
+        local.clear();
+        longName.reset();
+        longLink.reset();
+        active = false;
+    }
+};
+
 namespace {
 
 // Largest pax extended header read; real ones hold a few names and times.
@@ -129,27 +147,9 @@ bool ParseSparseList(std::string_view text, std::vector<CTarSparseEntry>& map)
     return true;
 }
 
-// The extended header state that applies to the next member.
-struct CPendingHeaders {
-    std::map<std::string, std::string> global; // 'g' records last for the whole archive
-    PaxRecords local;
-    std::optional<std::string> longName;
-    std::optional<std::string> longLink;
-    UInt64 firstOffset { 0 };
-    bool active { false };
-
-    void ClearLocal()
-    {
-        local.clear();
-        longName.reset();
-        longLink.reset();
-        active = false;
-    }
-};
-
 // Applies pax records (global first, then local, later records winning);
 // false when a size record is not a number that fits (a damaged header).
-bool ApplyPax(CTarItem& item, CPendingHeaders const& pending, std::optional<UInt64>& realSize, bool& sparseMapInData)
+bool ApplyPax(CTarItem& item, CTarPendingHeaders const& pending, std::optional<UInt64>& realSize, bool& sparseMapInData)
 {
     PaxRecords records(pending.global.begin(), pending.global.end());
     records.insert(records.end(), pending.local.begin(), pending.local.end());
@@ -293,15 +293,34 @@ HRESULT ReadGnuSparseMap(ISeekReadStream* stream, const UInt8* header, CTarItem&
 
 }
 
-HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* progress, std::vector<CTarItem>& items,
-                     bool& damaged)
+CTarReader::CTarReader(ISeekReadStream* stream, UInt64 length)
+    : m_stream(stream)
+    , m_length(length)
+    , m_pending(std::make_unique<CTarPendingHeaders>())
 {
-    items.clear();
-    damaged = false;
-    CPendingHeaders pending;
-    UInt64 position = 0;
+}
+
+CTarReader::~CTarReader() = default;
+
+HRESULT CTarReader::Next(CTarItem& item, TarStep& step)
+{
+    step = TarStep::End;
+    if (m_finished)
+        return S_OK;
+    HRESULT const result = Walk(item, step);
+    if (result != S_OK || step != TarStep::Item)
+        m_finished = true;
+    return result;
+}
+
+HRESULT CTarReader::Walk(CTarItem& item, TarStep& step)
+{
+    ISeekReadStream* const stream = m_stream;
+    UInt64 const length = m_length;
+    CTarPendingHeaders& pending = *m_pending;
+    UInt64& position = m_position;
+    bool& damaged = m_damaged;
     TarBlock block;
-    bool first = true;
     while (position < length) {
         RINOK(SeekTo(stream, position));
         std::size_t got = 0;
@@ -309,17 +328,19 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
         if (IsItemError(read)) {
             // A packed stream that fails to decode on the way to this header:
             // the members read so far stay, the archive is damaged.
-            if (first)
-                return S_FALSE;
+            if (m_first) {
+                step = TarStep::NotTar;
+                return S_OK;
+            }
             damaged = true;
-            break;
+            return S_OK;
         }
         RINOK(read);
         if (got < kTarBlockSize) {
             // The stream ends without the end blocks (tolerated), or inside a
             // header: the members after it are cut off.
-            damaged = !first && std::any_of(block, block + got, [](UInt8 byte) { return byte != 0; });
-            if (got == 0 && !first && !damaged) {
+            damaged = !m_first && std::any_of(block, block + got, [](UInt8 byte) { return byte != 0; });
+            if (got == 0 && !m_first && !damaged) {
                 // Or before this position, inside the last member's data (a
                 // stream that cannot tell its length shows it only here).
                 RINOK(SeekTo(stream, position - 1));
@@ -329,28 +350,31 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
                 if (!IsItemError(tail))
                     RINOK(tail);
             }
-            break;
+            if (m_first)
+                step = TarStep::NotTar;
+            return S_OK;
         }
         if (IsZeroBlock(block)) {
-            if (first) {
+            if (m_first) {
                 // An archive of nothing but end blocks is an empty archive.
                 std::size_t second = 0;
                 RINOK(ReadFully(stream, block, kTarBlockSize, &second));
-                return second == kTarBlockSize && IsZeroBlock(block) ? S_OK : S_FALSE;
+                step = second == kTarBlockSize && IsZeroBlock(block) ? TarStep::End : TarStep::NotTar;
             }
-            break;
+            return S_OK;
         }
         if (!HasValidChecksum(block)) {
-            if (first)
-                return S_FALSE;
-            damaged = true;
-            break;
+            if (m_first)
+                step = TarStep::NotTar;
+            else
+                damaged = true;
+            return S_OK;
         }
-        first = false;
+        m_first = false;
         auto sizeField = ParseTarNumber(block + TarField::kSize, TarField::kSizeLength);
         if (!sizeField || *sizeField < 0) {
             damaged = true;
-            break;
+            return S_OK;
         }
         UInt64 const size = UInt64(*sizeField);
         char const type = static_cast<char>(block[TarField::kType]);
@@ -366,20 +390,20 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
                                                                                              : kMaxLongNameSize;
             if (size > limit || size > length - dataOffset) {
                 damaged = true;
-                break;
+                return S_OK;
             }
             std::string text;
             HRESULT const result = ReadExtensionData(stream, dataOffset, size, text);
             if (IsItemError(result)) {
                 damaged = true;
-                break;
+                return S_OK;
             }
             RINOK(result);
             if (type == TarType::kPaxLocal || type == TarType::kPaxGlobal) {
                 PaxRecords records;
                 if (!ParsePaxRecords(text, records)) {
                     damaged = true;
-                    break;
+                    return S_OK;
                 }
                 if (type == TarType::kPaxLocal) {
                     pending.local.insert(pending.local.end(), records.begin(), records.end());
@@ -397,7 +421,7 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
             continue;
         }
 
-        CTarItem item;
+        item = CTarItem();
         TarMagic const magic = ReadMagic(block);
         item.type = type;
         item.headerOffset = pending.firstOffset;
@@ -442,7 +466,7 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
         bool sparseMapInData = false;
         if (!ApplyPax(item, pending, realSize, sparseMapInData)) {
             damaged = true;
-            break;
+            return S_OK;
         }
         item.dataOffset = itemDataOffset;
         // Links, folders and devices store no data whatever their size field says
@@ -463,22 +487,44 @@ HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* prog
             item.size = *realSize;
         pending.ClearLocal();
 
-        UInt64 const end = item.EndOffset();
-        // Past the known end, or so large that the next position wraps around.
-        bool const truncated = item.dataOffset > length || item.packedSize > length - item.dataOffset
-            || item.packedSize > kMaxMemberSize;
+        // Past the known end, or so large that the next position wraps around:
+        // this member is the last one, the archive is damaged.
+        if (item.dataOffset > length || item.packedSize > length - item.dataOffset
+            || item.packedSize > kMaxMemberSize) {
+            damaged = true;
+            m_finished = true;
+        } else {
+            position = item.EndOffset();
+        }
+        step = TarStep::Item;
+        return S_OK;
+    }
+    if (m_first)
+        step = TarStep::NotTar;
+    return S_OK;
+}
+
+HRESULT ReadTarItems(ISeekReadStream* stream, UInt64 length, IOpenProgress* progress, std::deque<CTarItem>& items,
+                     bool& damaged)
+{
+    items.clear();
+    damaged = false;
+    CTarReader reader(stream, length);
+    for (;;) {
+        CTarItem item;
+        TarStep step = TarStep::End;
+        RINOK(reader.Next(item, step));
+        if (step == TarStep::NotTar)
+            return S_FALSE;
+        if (step == TarStep::End)
+            break;
         items.push_back(std::move(item));
         if (progress && items.size() % kProgressStep == 0) {
             UInt64 const count = items.size();
+            UInt64 const position = reader.Position();
             RINOK(progress->SetCompleted(&count, &position));
         }
-        if (truncated) {
-            damaged = true;
-            break;
-        }
-        position = end;
     }
-    if (first)
-        return S_FALSE;
+    damaged = reader.Damaged();
     return S_OK;
 }

@@ -108,6 +108,31 @@ struct IArchiveReader : IUnknown {
     virtual HRESULT GetArchiveProperty(PROPID id, PROPVARIANT* value) = 0;
 };
 
+// Given to IOnePassReader::ExtractOnePass: chooses each item as the reader
+// reaches it.
+struct IItemSelection : IUnknown {
+    KELBRA_INTERFACE(IItemSelection, MakeSystemInterfaceId(0x06, 0x64))
+    // The item's properties can be read; `selected` gets non-zero for an item
+    // to extract (or test). A failure ends the extraction.
+    virtual HRESULT SelectItem(UInt32 index, Int32* selected) = 0;
+};
+
+// Optional on a reader whose every reading of the archive is costly (a tar
+// inside a compressed stream, which is decoded again for each pass): the
+// archive is listed and extracted in one pass over it.
+struct IOnePassReader : IUnknown {
+    KELBRA_INTERFACE(IOnePassReader, MakeSystemInterfaceId(0x06, 0x62))
+    // Opens like IArchiveReader::Open but reads only as far as the first item;
+    // the item list grows as ExtractOnePass reads on. Until then GetItemCount
+    // and the item properties cover the items read so far.
+    virtual HRESULT OpenForOnePass(ISeekReadStream* stream, IOpenProgress* callback) = 0;
+    // Reads the archive on to its end, once: each item is offered to
+    // `selection` and, when selected, extracted (or tested) as by Extract. The
+    // total is not known beforehand: SetTotal is not called; SetCompleted
+    // counts the sizes of the items done.
+    virtual HRESULT ExtractOnePass(IItemSelection* selection, Int32 testMode, IExtractCallback* callback) = 0;
+};
+
 // Given to IArchiveWriter::UpdateItems. Answers IPasswordSource2 by query.
 struct IUpdateCallback : IUnknown {
     KELBRA_INTERFACE(IUpdateCallback, MakeSystemInterfaceId(0x06, 0x82))

@@ -110,14 +110,11 @@ int FindItem(std::vector<CListedItem> const& items, std::wstring const& path)
     return -1;
 }
 
-CExtractRun ExtractToMemory(IArchiveReader* reader, std::vector<UInt32> const& indices, bool test)
+namespace {
+
+// The run's items and its count of calls out of order.
+void CollectRun(CMemoryExtractCallback const* callback, CExtractRun& run)
 {
-    CExtractRun run;
-    CComPtr<CMemoryExtractCallback> callback = new CMemoryExtractCallback;
-    if (indices.empty())
-        run.result = reader->Extract(nullptr, kExtractAllItems, test ? 1 : 0, callback);
-    else
-        run.result = reader->Extract(indices.data(), static_cast<UInt32>(indices.size()), test ? 1 : 0, callback);
     run.items = callback->items;
     if (callback->total || callback->calls.size())
         run.total = callback->total;
@@ -136,6 +133,99 @@ CExtractRun ExtractToMemory(IArchiveReader* reader, std::vector<UInt32> const& i
         }
     }
     run.protocolErrors += step != Step::Idle;
+}
+
+// Picks the items of a one-pass extraction by their paths.
+class CPathSelection final : public IItemSelection, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(IItemSelection)
+public:
+    CPathSelection(IArchiveReader* reader, std::function<bool(std::wstring const&)> select, CExtractRun& run)
+        : m_reader(reader)
+        , m_select(std::move(select))
+        , m_run(run)
+    {
+    }
+
+    HRESULT SelectItem(UInt32 index, Int32* selected) override
+    {
+        UInt32 count = 0;
+        RINOK(m_reader->GetItemCount(&count));
+        // Every item in archive order, each known to the reader when offered.
+        if (index != m_run.offered.size() || index >= count)
+            return E_UNEXPECTED;
+        std::optional<std::wstring> path = GetString(m_reader, index, kpidPath);
+        m_run.offered.push_back(path.value_or(L""));
+        *selected = m_select(m_run.offered.back()) ? 1 : 0;
+        return S_OK;
+    }
+
+private:
+    IArchiveReader* m_reader;
+    std::function<bool(std::wstring const&)> m_select;
+    CExtractRun& m_run;
+};
+
+}
+
+CExtractRun ExtractToMemory(IArchiveReader* reader, std::vector<UInt32> const& indices, bool test)
+{
+    CExtractRun run;
+    CComPtr<CMemoryExtractCallback> callback = new CMemoryExtractCallback;
+    if (indices.empty())
+        run.result = reader->Extract(nullptr, kExtractAllItems, test ? 1 : 0, callback);
+    else
+        run.result = reader->Extract(indices.data(), static_cast<UInt32>(indices.size()), test ? 1 : 0, callback);
+    CollectRun(callback, run);
+    return run;
+}
+
+CReadCountingStream::CReadCountingStream(Bytes bytes) : m_inner(MemoryStream(std::move(bytes))) {}
+
+HRESULT CReadCountingStream::Read(void* data, UInt32 size, UInt32* processed)
+{
+    UInt32 got = 0;
+    HRESULT const result = m_inner->Read(data, size, &got);
+    bytesRead += got;
+    if (m_position < m_furthest)
+        rereadBytes += std::min<UInt64>(got, m_furthest - m_position);
+    m_position += got;
+    m_furthest = std::max(m_furthest, m_position);
+    if (processed)
+        *processed = got;
+    return result;
+}
+
+HRESULT CReadCountingStream::Seek(Int64 offset, UInt32 origin, UInt64* position)
+{
+    RINOK(m_inner->Seek(offset, origin, &m_position));
+    if (position)
+        *position = m_position;
+    return S_OK;
+}
+
+HRESULT OpenStreamForOnePass(CFormatLibrary const& library, ISeekReadStream* stream, CComPtr<IArchiveReader>& reader)
+{
+    reader = library.CreateReader();
+    CComPtr<IOnePassReader> onePass;
+    if (!reader || reader.QueryInterface(onePass) != S_OK || !onePass)
+        return E_NOINTERFACE;
+    HRESULT const result = onePass->OpenForOnePass(stream, nullptr);
+    if (result != S_OK)
+        reader.Release();
+    return result;
+}
+
+CExtractRun ExtractOnePassToMemory(IArchiveReader* reader, std::function<bool(std::wstring const& path)> select,
+                                   bool test)
+{
+    CExtractRun run;
+    CComPtr<IOnePassReader> onePass;
+    if (reader->QueryInterface(IOnePassReader::kInterfaceId, reinterpret_cast<void**>(onePass.Out())) != S_OK)
+        return run;
+    CComPtr<CMemoryExtractCallback> callback = new CMemoryExtractCallback;
+    CComPtr<CPathSelection> selection = new CPathSelection(reader, std::move(select), run);
+    run.result = onePass->ExtractOnePass(selection, test ? 1 : 0, callback);
+    CollectRun(callback, run);
     return run;
 }
 

@@ -8,6 +8,7 @@
 #include "handlers/common/HandlerTestKit.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,10 +71,40 @@ struct CExtractRun {
     // Calls out of order: a result without a prepared item, a second
     // prepare, an item left without a result.
     int protocolErrors { 0 };
+    // A one-pass extraction: the path of every item offered, in order.
+    std::vector<std::wstring> offered;
 };
 
 // Extracts (or tests) the given items, or all with an empty list, into memory.
 CExtractRun ExtractToMemory(IArchiveReader* reader, std::vector<UInt32> const& indices = {}, bool test = false);
+
+// Bytes behind a stream that does not tell its size (as a decompressing
+// stream does not), counting what is read: all of it, and what is read again
+// from before the furthest point already read. A reading in one pass reads
+// nothing again.
+class CReadCountingStream final : public ISeekReadStream, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(ISeekReadStream, IReadStream)
+public:
+    explicit CReadCountingStream(Bytes bytes);
+    HRESULT Read(void* data, UInt32 size, UInt32* processed) override;
+    HRESULT Seek(Int64 offset, UInt32 origin, UInt64* position) override;
+
+    UInt64 bytesRead { 0 };
+    UInt64 rereadBytes { 0 };
+
+private:
+    CComPtr<ISeekReadStream> m_inner;
+    UInt64 m_position { 0 };
+    UInt64 m_furthest { 0 };
+};
+
+// Opens through IOnePassReader (E_NOINTERFACE when the reader lacks it).
+HRESULT OpenStreamForOnePass(CFormatLibrary const& library, ISeekReadStream* stream, CComPtr<IArchiveReader>& reader);
+// Extracts (or tests) in one pass the items whose paths `select` picks; the
+// offered paths are checked to come in archive order, each item known to the
+// reader when offered (else the run fails with E_UNEXPECTED).
+CExtractRun ExtractOnePassToMemory(IArchiveReader* reader, std::function<bool(std::wstring const& path)> select,
+                                   bool test = false);
 
 // One item given to a writer (see HandlerTest::CUpdateItem for the fields).
 struct CUpdateEntry {

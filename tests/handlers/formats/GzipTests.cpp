@@ -283,6 +283,57 @@ TEST_F(GzipTest, PackedTarOpensThroughTheItemStream)
     EXPECT_TRUE(earlier.items.at(a).data == TextBytes("first file"));
 }
 
+TEST_F(GzipTest, PackedTarIsExtractedInOnePassOverThePackedStream)
+{
+    CTestFolder folder;
+    fs::create_directories(folder / "src" / "docs");
+    Bytes const noise = HandlerTest::MakeNoise(600000, 3);
+    WriteFileBytes(folder / "src" / "docs" / "a.txt", TextBytes("first file"));
+    WriteFileBytes(folder / "src" / "noise.bin", noise);
+    WriteFileBytes(folder / "src" / "skipped.bin", PatternBytes(150000));
+    ASSERT_EQ(RunTool({ "tar", "-czf", "../backup.tgz", "docs", "noise.bin", "skipped.bin" }, folder / "src").exitCode, 0);
+    Bytes const good = ReadFileBytes(folder / "backup.tgz");
+    ASSERT_GT(good.size(), noise.size());
+    Bytes badCrc = good;
+    badCrc[badCrc.size() - 8] ^= 0x01; // the trailer's CRC-32
+
+    struct Case {
+        const char* name;
+        Bytes packed;
+        bool intact;
+    } const cases[] = {
+        { "intact", good, true },
+        { "trailer CRC changed", badCrc, false },
+    };
+    for (auto const& c : cases) {
+        CComPtr<CReadCountingStream> file = new CReadCountingStream(c.packed);
+        CComPtr<IArchiveReader> outer;
+        ASSERT_EQ(OpenStream(m_gzip, file, outer), S_OK) << c.name;
+        CComPtr<ISeekReadStream> seekable = SeekableItemStream(outer, 0);
+        ASSERT_TRUE(seekable) << c.name;
+        CComPtr<IArchiveReader> inner;
+        ASSERT_EQ(OpenStreamForOnePass(m_tar, seekable, inner), S_OK) << c.name;
+        CExtractRun const run
+            = ExtractOnePassToMemory(inner, [](std::wstring const& path) { return path != L"skipped.bin"; });
+        ASSERT_EQ(run.result, S_OK) << c.name;
+        EXPECT_EQ(run.offered, (std::vector<std::wstring> { L"docs", L"docs\\a.txt", L"noise.bin", L"skipped.bin" }))
+            << c.name;
+        EXPECT_TRUE(run.items.at(1).data == TextBytes("first file")) << c.name;
+        EXPECT_TRUE(run.items.at(2).data == noise) << c.name;
+        EXPECT_EQ(run.items.count(3), 0u) << c.name;
+        // The rest of the stream, as the program reads it after the tar's
+        // end, brings the trailer's checks.
+        std::vector<UInt8> rest(1 << 16);
+        HRESULT drained = S_OK;
+        for (UInt32 got = 1; got != 0 && drained == S_OK;)
+            drained = seekable->Read(rest.data(), static_cast<UInt32>(rest.size()), &got);
+        EXPECT_EQ(drained == S_OK, c.intact) << c.name;
+        // Decoded once: the packed bytes are read once, beside the header's
+        // first look.
+        EXPECT_LT(file->bytesRead, c.packed.size() + c.packed.size() / 4) << c.name;
+    }
+}
+
 TEST_F(GzipTest, AGzipInsideAGzipOpensThroughTheItemStream)
 {
     // Two decoders reading ahead, one below the other: the inner one reads

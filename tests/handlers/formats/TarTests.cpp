@@ -8,6 +8,7 @@
 #include "handlers/kit/PosixAttributes.h"
 #include "handlers/kit/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -101,6 +102,42 @@ void ExpectArchiveHoldsTree(IArchiveReader* reader, std::vector<CTreeEntry> cons
     }
 }
 
+// A one-pass extraction of `archive` that skips every item whose path holds
+// `skipped` gives what the usual extraction gives for the others, offers every
+// item in order and reads no byte twice.
+void ExpectOnePassMatches(CFormatLibrary const& tar, Bytes const& archive, std::wstring const& skipped,
+                          std::string const& label)
+{
+    CComPtr<IArchiveReader> listed;
+    ASSERT_EQ(OpenBytes(tar, archive, listed), S_OK) << label;
+    auto const items = ListItems(listed);
+    CExtractRun const all = ExtractToMemory(listed);
+
+    CComPtr<CReadCountingStream> stream = new CReadCountingStream(archive);
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenStreamForOnePass(tar, stream, reader), S_OK) << label;
+    auto const select = [&](std::wstring const& path) { return path.find(skipped) == std::wstring::npos; };
+    CExtractRun const run = ExtractOnePassToMemory(reader, select);
+    ASSERT_EQ(run.result, all.result) << label;
+    EXPECT_EQ(run.protocolErrors, 0) << label;
+    EXPECT_EQ(stream->rereadBytes, 0u) << label;
+    ASSERT_EQ(run.offered.size(), items.size()) << label;
+    std::size_t skippedCount = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(run.offered[i], items[i].path) << label;
+        auto const index = static_cast<UInt32>(i);
+        if (!select(items[i].path)) {
+            EXPECT_EQ(run.items.count(index), 0u) << label << ": skipped item written";
+            ++skippedCount;
+            continue;
+        }
+        ASSERT_EQ(run.items.count(index), 1u) << label;
+        EXPECT_EQ(run.items.at(index).result, all.items.at(index).result) << label;
+        EXPECT_TRUE(run.items.at(index).data == all.items.at(index).data) << label;
+    }
+    EXPECT_GT(skippedCount, 0u) << label << ": nothing skipped, the selection is not shown";
+}
+
 std::vector<CUpdateEntry> UpdateEntriesFor(std::vector<CTreeEntry> const& tree)
 {
     std::vector<CUpdateEntry> entries;
@@ -171,19 +208,6 @@ Bytes PaxRecord(std::string const& key, std::string const& value)
         ++length;
     return TextBytes(std::to_string(length) + body);
 }
-
-// The same bytes behind a stream that does not tell its size, as a
-// decompressing stream (the tar inside a .tgz) does not.
-class CSizelessStream final : public ISeekReadStream, public CRefCountedObject {
-    KELBRA_UNKNOWN_IMPL(ISeekReadStream, IReadStream)
-public:
-    explicit CSizelessStream(Bytes bytes) : m_inner(HandlerTest::MemoryStream(std::move(bytes))) {}
-    HRESULT Read(void* data, UInt32 size, UInt32* processed) override { return m_inner->Read(data, size, processed); }
-    HRESULT Seek(Int64 offset, UInt32 origin, UInt64* position) override { return m_inner->Seek(offset, origin, position); }
-
-private:
-    CComPtr<ISeekReadStream> m_inner;
-};
 
 class TarTest : public ::testing::Test {
 protected:
@@ -290,6 +314,7 @@ TEST_F(TarTest, ReadsWhatPeerToolsWriteInEveryFormat)
         CComPtr<IArchiveReader> reader;
         ASSERT_EQ(OpenBytes(m_tar, ReadFileBytes(folder / "theirs.tar"), reader), S_OK) << label;
         ExpectArchiveHoldsTree(reader, tree, label);
+        ExpectOnePassMatches(m_tar, ReadFileBytes(folder / "theirs.tar"), L"pattern", label + "in one pass");
     }
 }
 
@@ -357,6 +382,11 @@ TEST_F(TarTest, LinksAreListedAndExtractedAsDataNeverAsLinks)
     ASSERT_EQ(OpenBytes(m_tar, archive, reader), S_OK);
     CExtractRun const run = ExtractToMemory(reader);
     ASSERT_EQ(run.result, S_OK);
+    // In one pass the hard link reads its target's data again from the stream.
+    CComPtr<IArchiveReader> onePass;
+    ASSERT_EQ(OpenStreamForOnePass(m_tar, CComPtr<ISeekReadStream>(new CReadCountingStream(archive)), onePass), S_OK);
+    CExtractRun const oneRun = ExtractOnePassToMemory(onePass, [](std::wstring const&) { return true; });
+    ASSERT_EQ(oneRun.result, S_OK);
     struct Expected {
         UInt32 index;
         std::string data;
@@ -369,8 +399,10 @@ TEST_F(TarTest, LinksAreListedAndExtractedAsDataNeverAsLinks)
     };
     auto const items = ListItems(reader);
     for (auto const& e : expected) {
-        EXPECT_TRUE(run.items.at(e.index).data == TextBytes(e.data)) << e.index;
-        EXPECT_EQ(run.items.at(e.index).result, static_cast<Int32>(e.result)) << e.index;
+        for (CExtractRun const* r : { &run, &oneRun }) {
+            EXPECT_TRUE(r->items.at(e.index).data == TextBytes(e.data)) << e.index;
+            EXPECT_EQ(r->items.at(e.index).result, static_cast<Int32>(e.result)) << e.index;
+        }
         EXPECT_EQ(items[e.index].size, e.data.size()) << e.index;
     }
 }
@@ -575,10 +607,27 @@ TEST_F(TarTest, HostileArchivesFailCleanly)
         { "only zeros is an empty archive", Bytes(10240, 0), S_OK, {}, {}, S_OK },
     };
     for (auto const& c : cases) {
+        // In one pass: the same members offered, the same results.
+        CComPtr<IArchiveReader> onePass;
+        ASSERT_EQ(OpenStreamForOnePass(m_tar, CComPtr<ISeekReadStream>(new CReadCountingStream(c.archive)), onePass), c.open)
+            << c.name << " (one pass)";
+        for (bool test : { false, true }) {
+            if (c.open != S_OK)
+                break;
+            CComPtr<IArchiveReader> reader;
+            ASSERT_EQ(OpenStreamForOnePass(m_tar, CComPtr<ISeekReadStream>(new CReadCountingStream(c.archive)), reader), S_OK)
+                << c.name;
+            CExtractRun const run = ExtractOnePassToMemory(reader, [](std::wstring const&) { return true; }, test);
+            ASSERT_EQ(run.result, c.extract) << c.name << " (one pass)";
+            EXPECT_EQ(run.protocolErrors, 0) << c.name;
+            EXPECT_EQ(run.offered, c.paths) << c.name << " (one pass)";
+            for (std::size_t i = 0; i < c.results.size(); ++i)
+                EXPECT_EQ(run.items.at(static_cast<UInt32>(i)).result, static_cast<Int32>(c.results[i])) << c.name;
+        }
         for (bool sized : { true, false }) {
             CComPtr<IArchiveReader> reader;
             CComPtr<ISeekReadStream> stream = sized ? HandlerTest::MemoryStream(c.archive)
-                                                    : CComPtr<ISeekReadStream>(new CSizelessStream(c.archive));
+                                                    : CComPtr<ISeekReadStream>(new CReadCountingStream(c.archive));
             ASSERT_EQ(OpenStream(m_tar, stream, reader), c.open) << c.name << (sized ? "" : " (size unknown)");
             if (c.open != S_OK)
                 continue;

@@ -3,6 +3,7 @@
 
 #include "core/RefCountedObject.h"
 #include "engine/contract/HandlerEntry.h"
+#include "engine/contract/ItemProperty.h"
 #include "handlers/kit/MemoryStreams.h"
 #include "platform/base/ComPtr.h"
 
@@ -47,6 +48,29 @@ public:
 
 private:
     const wchar_t* m_password;
+};
+
+// Picks every item of a one-pass extraction, reading its path first as the
+// program does.
+class CSelectEverything final : public IItemSelection, public CRefCountedObject {
+    KELBRA_UNKNOWN_IMPL(IItemSelection)
+public:
+    explicit CSelectEverything(IArchiveReader* reader) : m_reader(reader) {}
+    HRESULT SelectItem(UInt32 index, Int32* selected) override
+    {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        HRESULT const result = m_reader->GetItemProperty(index, kpidPath, &value);
+        VariantClear(&value);
+        // The item offered must be known to the reader.
+        if (result != S_OK)
+            __builtin_trap();
+        *selected = 1;
+        return S_OK;
+    }
+
+private:
+    IArchiveReader* m_reader;
 };
 
 GUID ClassId()
@@ -100,4 +124,13 @@ void FuzzHandlerReader(const std::uint8_t* data, std::size_t size, IOpenProgress
         }
     }
     reader->Close();
+
+    // Readers that extract in one pass: open again that way and test every item.
+    CComPtr<IOnePassReader> onePass;
+    if (reader->QueryInterface(IOnePassReader::kInterfaceId, reinterpret_cast<void**>(onePass.Out())) == S_OK && onePass
+        && onePass->OpenForOnePass(stream, callback) == S_OK) {
+        CComPtr<IItemSelection> everything = new CSelectEverything(reader);
+        onePass->ExtractOnePass(everything, 1, extract);
+        reader->Close();
+    }
 }
