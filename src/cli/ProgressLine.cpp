@@ -3,6 +3,7 @@
 
 #include "cli/TextFormat.h"
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ std::string CProgressLine::Format(UInt64 completed, UInt64 total, double seconds
         double const speed = static_cast<double>(completed) / seconds;
         line += "  " + SizeText(static_cast<UInt64>(speed)) + "/s";
         if (total > completed && speed > 0) {
-            auto const left = static_cast<UInt64>(static_cast<double>(total - completed) / speed + 0.5);
+            auto const left = static_cast<UInt64>(std::llround(static_cast<double>(total - completed) / speed));
             line += "  " + DurationText(left) + " left";
         }
     }

@@ -76,7 +76,7 @@ public:
     {
         auto object = std::make_unique<T>(item);
         m_pointers.Insert(index, object.get());
-        object.release();
+        object.release(); // NOLINT(bugprone-unused-return-value): the list already holds the pointer
     }
 
     // Destroys `count` objects at `index` (cut to the end) and removes them.
@@ -111,7 +111,7 @@ private:
     int Adopt(std::unique_ptr<T> object)
     {
         int const index = m_pointers.Add(object.get());
-        object.release();
+        object.release(); // NOLINT(bugprone-unused-return-value): the list already holds the pointer
         return index;
     }
 

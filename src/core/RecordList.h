@@ -4,8 +4,8 @@
 // Growth is part of the contract: adding or inserting into a full list grows the
 // capacity by 4 up to 8 records, by 8 up to 64 and by half beyond, so a list
 // filled one by one holds 4, 8, 12, 20, 28, ..., 60, 68, 102, 153 records;
-// Reserve(n) reallocates to exactly n. Out-of-range indices and counts are cut to
-// the valid range. Allocation failure throws std::bad_alloc.
+// Reserve(n) reallocates to exactly n. Out-of-range indices and counts are cut to the
+// valid range. Allocation failure throws std::bad_alloc. For pointer records sizeof(T) is a pointer's size, as meant.
 #pragma once
 
 #include "core/HeapSort.h"
@@ -80,7 +80,7 @@ public:
         T const copy = item;
         index = std::clamp(index, 0, m_count);
         GrowByOne();
-        std::memmove(m_items + index + 1, m_items + index, sizeof(T) * (m_count - index));
+        std::memmove(m_items + index + 1, m_items + index, sizeof(T) * (m_count - index)); // NOLINT(bugprone-sizeof-expression)
         m_items[index] = copy;
         ++m_count;
     }
@@ -91,7 +91,7 @@ public:
         if (index < 0 || index >= m_count || count <= 0)
             return;
         count = std::min(count, m_count - index);
-        std::memmove(m_items + index, m_items + index + count, sizeof(T) * (m_count - index - count));
+        std::memmove(m_items + index, m_items + index + count, sizeof(T) * (m_count - index - count)); // NOLINT(bugprone-sizeof-expression)
         m_count -= count;
     }
 
@@ -111,7 +111,7 @@ public:
         if (added == 0)
             return;
         Reserve(CheckedCount(static_cast<long long>(m_count) + added));
-        std::memmove(m_items + m_count, other.m_items, sizeof(T) * added);
+        std::memmove(m_items + m_count, other.m_items, sizeof(T) * added); // NOLINT(bugprone-sizeof-expression)
         m_count += added;
     }
 
@@ -145,9 +145,9 @@ private:
 
     void Reallocate(int capacity)
     {
-        T* items = static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(capacity)));
+        T* items = static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(capacity))); // NOLINT(bugprone-sizeof-expression)
         if (m_count > 0)
-            std::memcpy(items, m_items, sizeof(T) * m_count);
+            std::memcpy(items, m_items, sizeof(T) * m_count); // NOLINT(bugprone-sizeof-expression)
         ::operator delete(m_items);
         m_items = items;
         m_capacity = capacity;

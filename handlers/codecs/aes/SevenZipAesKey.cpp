@@ -66,7 +66,8 @@ std::vector<UInt8> PasswordBytes(std::wstring const& password)
         bytes.push_back(static_cast<UInt8>(unit >> 8));
     };
     for (wchar_t c : password) {
-        auto const code = static_cast<UInt32>(c);
+        // wchar_t is a 32-bit code unit, not a byte (the check takes it for a signed char).
+        auto const code = static_cast<UInt32>(c); // NOLINT(bugprone-signed-char-misuse)
         if (code >= 0x10000 && code <= 0x10FFFF) {
             put(0xD800 + ((code - 0x10000) >> 10));
             put(0xDC00 + ((code - 0x10000) & 0x3FF));

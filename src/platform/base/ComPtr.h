@@ -26,7 +26,7 @@ public:
         m_object = object;
         return *this;
     }
-    CComPtr& operator=(CComPtr const& other) { return *this = other.m_object; }
+    CComPtr& operator=(CComPtr const& other) { return *this = other.m_object; } // NOLINT(bugprone-unhandled-self-assignment): AddRef comes first
     CComPtr& operator=(CComPtr&& other) noexcept
     {
         if (this != &other) {

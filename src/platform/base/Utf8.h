@@ -28,7 +28,7 @@ constexpr unsigned char UnescapeByte(wchar_t c) { return static_cast<unsigned ch
 // Escaped bytes and other lone surrogates are not.
 constexpr bool IsScalarValue(wchar_t c)
 {
-    auto const value = static_cast<UInt32>(c);
+    auto const value = static_cast<UInt32>(c); // NOLINT(bugprone-signed-char-misuse): a 32-bit wchar_t, no byte
     return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
 }
 
