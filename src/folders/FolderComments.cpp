@@ -49,7 +49,8 @@ std::string EncodeUtf8Clean(CWideString const& text)
 {
     std::wstring clean(text.View());
     for (wchar_t& c : clean) {
-        auto const value = static_cast<UInt32>(c);
+        // wchar_t is a 32-bit code unit, not a byte (the check takes it for a signed char).
+        auto const value = static_cast<UInt32>(c); // NOLINT(bugprone-signed-char-misuse)
         if (value >= 0xD800 && value <= 0xDFFF)
             c = kReplacementChar;
     }

@@ -11,7 +11,7 @@ CWideString ComboEntry(HWND combo, int index)
 {
     LRESULT const length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     CWideString text;
-    if (length == CB_ERR || length <= 0)
+    if (length <= 0) // also CB_ERR, which is negative
         return text;
     wchar_t* buffer = text.GetBuffer(static_cast<int>(length));
     LRESULT const copied = SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));

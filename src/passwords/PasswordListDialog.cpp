@@ -92,7 +92,7 @@ void CPasswordListDialog::FillList()
 void CPasswordListDialog::ShowSelectedEntry()
 {
     LRESULT const selected = SendMessage(m_list, LB_GETCURSEL, 0, 0);
-    if (selected == LB_ERR || selected < 0 || selected >= m_entries.Count())
+    if (selected < 0 || selected >= m_entries.Count()) // also LB_ERR, which is negative
         return;
     CPasswordEntry const& entry = m_entries[static_cast<int>(selected)];
     SetWindowText(m_identifier, entry.identifier.Ptr());
@@ -159,7 +159,7 @@ bool CPasswordListDialog::OnCommand(WORD notifyCode, WORD id, HWND control)
     case kApply: Apply(); return true;
     case kDelete: {
         LRESULT const selected = SendMessage(m_list, LB_GETCURSEL, 0, 0);
-        if (selected == LB_ERR || selected < 0 || selected >= m_entries.Count())
+        if (selected < 0 || selected >= m_entries.Count()) // also LB_ERR, which is negative
             return true;
         CWideString const identifier = m_entries[static_cast<int>(selected)].identifier;
         m_entries.Remove(identifier);

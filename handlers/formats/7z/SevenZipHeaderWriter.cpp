@@ -235,7 +235,8 @@ void WriteFilesInfo(CWriter& w, std::vector<CFileItem> const& files)
     names.Byte(0); // not external
     for (auto const& file : files) {
         for (wchar_t c : file.name) {
-            auto const code = static_cast<UInt32>(c);
+            // wchar_t is a 32-bit code unit, not a byte (the check takes it for a signed char).
+            auto const code = static_cast<UInt32>(c); // NOLINT(bugprone-signed-char-misuse)
             if (code >= 0x10000 && code <= 0x10FFFF) {
                 names.Little(0xD800 + ((code - 0x10000) >> 10), 2);
                 names.Little(0xDC00 + ((code - 0x10000) & 0x3FF), 2);

@@ -83,7 +83,8 @@ void FillUstarBlock(UInt8* block, std::string_view name, std::string_view prefix
     WriteTarOctal(block + TarField::kUid, TarField::kUidLength, entry.uid >= 0 ? UInt64(entry.uid) : 0);
     WriteTarOctal(block + TarField::kGid, TarField::kGidLength, entry.gid >= 0 ? UInt64(entry.gid) : 0);
     block[TarField::kType] = static_cast<UInt8>(type);
-    std::memcpy(block + TarField::kMagic, "ustar\0" "00", 8);
+    // The magic and version fields hold no terminating zero of their own.
+    std::memcpy(block + TarField::kMagic, "ustar\0" "00", 8); // NOLINT(bugprone-not-null-terminated-result)
     WriteTarOctal(block + TarField::kDevMajor, TarField::kDevLength, 0);
     WriteTarOctal(block + TarField::kDevMinor, TarField::kDevLength, 0);
     WriteTarText(block + TarField::kPrefix, TarField::kPrefixLength, prefix);

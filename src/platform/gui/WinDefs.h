@@ -43,7 +43,7 @@ using LPCVOID = const void*;
     struct name##__ {               \
         int unused;                 \
     };                              \
-    using name = name##__*
+    using name = name##__* // NOLINT(bugprone-macro-parentheses): a declared name takes no parentheses
 
 KELBRA_DECLARE_HANDLE(HWND);
 KELBRA_DECLARE_HANDLE(HDC);
