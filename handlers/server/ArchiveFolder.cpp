@@ -476,7 +476,7 @@ HRESULT CArchiveFolder::AddDiskItems(CWideString const& sourceFolder, CWideStrin
     item.m_lastWriteTime = info.m_lastWriteTime;
     item.m_size = info.IsFolder() ? 0 : info.m_size;
     item.m_name = storedPrefix + info.m_name;
-    item.m_fullPath = path;
+    item.SetFullPath(path);
     if (!info.IsFolder())
         return S_OK;
     CWideString const childFolder = path + L"\\";

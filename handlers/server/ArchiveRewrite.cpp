@@ -170,8 +170,8 @@ HRESULT RewriteArchive(CArchiveLink& link, CWideString const& archivePath, CArch
         item.m_existsInArchive = true;
         item.m_archiveIndex = static_cast<int>(kept.m_index);
         item.m_newProperties = kept.m_renamed;
-        item.m_newNameKnown = kept.m_renamed;
-        item.m_newName = kept.m_newName;
+        if (kept.m_renamed)
+            item.m_newName = kept.m_newName;
     }
     for (int i = 0; i < change.m_added.Count(); ++i) {
         CUpdateItem& item = updateItems.AddNew();

@@ -297,10 +297,17 @@ TEST_F(PasswordStoreTest, KillDuringSaveLeavesACompleteStore)
         SCOPED_TRACE(savesBeforeKill);
         int channel[2];
         ASSERT_EQ(pipe(channel), 0);
+        // Both ends above descriptor 3: a pipe end sitting on 3 would be
+        // closed or replaced by the child's own set-up of descriptor 3.
+        for (int& end : channel) {
+            int const moved = fcntl(end, F_DUPFD_CLOEXEC, 10);
+            ASSERT_GE(moved, 10);
+            close(end);
+            end = moved;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, channel[1], 3);
-        posix_spawn_file_actions_addclose(&actions, channel[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         std::string filter = "--gtest_filter=PasswordStoreChild.SavesUntilKilled";
         std::string role = std::string(kChildRole) + "=" + (m_folder / "passman.dat").string();
