@@ -9,7 +9,7 @@ binaries copied from the system, incompressible data, thousands of small
 files, Chinese names), the many-small corpus of make_small_corpus.py (50 000
 files of 0.1 to 4 KB in nested folders) and a zip of 100 000 tiny entries.
 Then it times the same work done by kelbra-cli and by Info-ZIP zip and unzip,
-GNU tar with gzip, pigz, bzip2 and xz, and bsdtar, all in one run on the same
+GNU tar with gzip, pigz, bzip2, xz and zstd, and bsdtar, all in one run on the same
 machine: each row runs peer and ours R times in turn and keeps the median
 wall time and the largest peak memory (measured by the small PeakMemory
 wrapper of this folder). Prints wall times, time ratios (ours / peer, below 1
@@ -80,7 +80,7 @@ def main():
     MEASURE = os.path.join(os.path.dirname(cli), "PeakMemory")
     if not os.path.exists(cli):
         raise SystemExit(f"no kelbra-cli at {cli}: build it in Release mode first "
-                         "(cmake --build build/release --target kelbra-cli PeakMemory Zip Tar GZip BZip2 7z Split)")
+                         "(cmake --build build/release --target kelbra-cli PeakMemory Zip Tar GZip BZip2 7z Split Xz Zstd)")
     selected = [word for word in args.only.split(",") if word]
 
     work = tempfile.mkdtemp(prefix="kelbra-bench-")
@@ -211,6 +211,22 @@ def main():
         if os.path.exists(a("ours.7z")) and os.path.exists(a("ref.tar.xz")):
             row("7z extract, mixed", "tar xJf (xz)", ["tar", "xJf", a("ref.tar.xz"), "-C", a("x-peer")],
                 [cli, "x", "-bd", "-o" + a("x-ours"), a("ours.7z")], "", cwd=work,
+                before=fresh(a("x-peer"), a("x-ours")), check=extracted_equal(corpus, a("x-ours")))
+
+        # The xz and zstd handlers against GNU tar driving xz with two threads
+        # and zstd with as many workers as processors, on archives made by
+        # them; the levels are both tools' defaults (xz -6, zstd -3).
+        packed_peers = (("tar.xz", "txz", "xz -T2", "tar -I 'xz -T2'"), ("tar.zst", "tzst", "zstd -T0", "tar --zstd -T0"))
+        for ending, type_name, program, peer_name in packed_peers:
+            if selected and not any(word in f"{ending} create, mixed {ending} extract" for word in selected):
+                continue
+            subprocess.run(["tar", "-I", program, "-cf", a("mixed." + ending)] + names, cwd=corpus, check=True)
+            row(f"{ending} create, mixed", peer_name, ["tar", "-I", program, "-cf", a("peer." + ending)] + names,
+                [cli, "a", "-bd", "-t" + type_name, a("ours." + ending)] + names, "<= 1.00, size <= 1.00",
+                a("peer." + ending), a("ours." + ending))
+            row(f"{ending} extract, mixed", peer_name,
+                ["tar", "-I", program, "-xf", a("mixed." + ending), "-C", a("x-peer")],
+                [cli, "x", "-bd", "-o" + a("x-ours"), a("mixed." + ending)], "<= 1.00", cwd=work,
                 before=fresh(a("x-peer"), a("x-ours")), check=extracted_equal(corpus, a("x-ours")))
 
         print(f"{'work':<26}{'peer':<18}{'peer s':>8}{'ours s':>8}{'time':>7}  {'goal':<22}{'size':>7}"

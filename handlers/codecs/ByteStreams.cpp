@@ -23,6 +23,8 @@ HRESULT ResultOf(EStatus status)
         return S_OK;
     case EStatus::NoMemory:
         return E_OUTOFMEMORY;
+    case EStatus::Unsupported:
+        return kUnsupportedMethodResult;
     case EStatus::OutputFull:
     case EStatus::DataError:
         break;

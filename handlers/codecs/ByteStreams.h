@@ -18,7 +18,7 @@ namespace Codec {
 
 // The HRESULT of a coder status: S_OK for Ok and End, the item data error for
 // damaged or cut input (and for output beyond the room a container allowed),
-// E_OUTOFMEMORY.
+// the unsupported-method error for what the decoder cannot decode, E_OUTOFMEMORY.
 HRESULT ResultOf(EStatus status);
 
 class CByteSource {

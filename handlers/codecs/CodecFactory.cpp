@@ -9,6 +9,8 @@
 #include "handlers/codecs/deflate64/Deflate64Coders.h"
 #include "handlers/codecs/lzma/LzmaCoder.h"
 #include "handlers/codecs/ppmd/PpmdCoders.h"
+#include "handlers/codecs/xz/XzCoder.h"
+#include "handlers/codecs/zstd/ZstdCoder.h"
 #include "handlers/kit/ItemErrors.h"
 
 #include <new>
@@ -49,6 +51,10 @@ HRESULT CreateDecoder(EMethod method, CDecoderParams const& params, std::unique_
         return CLzmaCoder::CreateDecoder(method, params, decoder);
     case EMethod::Ppmd:
         return CPpmdDecoderCoder::Create(params, decoder);
+    case EMethod::Xz:
+        return CXzCoder::CreateDecoder(params, decoder);
+    case EMethod::Zstd:
+        return CZstdCoder::CreateDecoder(params, decoder);
     }
     return kUnsupportedMethodResult;
 }
@@ -93,6 +99,10 @@ HRESULT CreateEncoder(EMethod method, CEncoderSettings const& settings, std::uni
         properties.order = settings.wordSize.value_or(properties.order);
         return CPpmdEncoderCoder::Create(properties, encoder);
     }
+    case EMethod::Xz:
+        return CXzCoder::CreateEncoder(settings, encoder);
+    case EMethod::Zstd:
+        return CZstdCoder::CreateEncoder(settings, encoder);
     }
     return E_NOTIMPL;
 }

@@ -23,10 +23,15 @@ struct CDecoderParams {
     // end marker need it; it also bounds the dictionary worth allocating.
     std::optional<UInt64> outputSize;
     UInt64 maxDictionary { kDefaultMaxDictionary };
+    // Xz: threads that decode the blocks of a stream in parallel.
+    UInt32 threads { 1 };
 };
 
 struct CEncoderSettings {
-    UInt32 level { 5 }; // 1 (fastest) to 9 (smallest); 0 stores where the method can
+    // 1 (fastest) to 9 (smallest); 0 stores where the method can. Xz takes it
+    // as its preset (0 is xz's fastest); Zstd spreads 1 to 9 over its levels
+    // 1 to 19 (3, its default, at 3) and refuses 0.
+    UInt32 level { 5 };
     // LZMA and LZMA2: the dictionary size in bytes; BZip2: the block size in
     // bytes (100000 to 900000); PPMd: the model memory. Without it the level
     // decides (PPMd: 16 MiB).
@@ -40,6 +45,10 @@ struct CEncoderSettings {
     // of one function look alike). The output is then the compressed stream
     // of the converted bytes, which a 7z folder describes as two coders.
     bool x86Filter { false };
+    // Xz, Zstd: threads that compress parts of the input in parallel (liblzma's
+    // blocks, libzstd's workers). Xz lowers it to what the machine's memory
+    // holds at the level's dictionary size.
+    UInt32 threads { 1 };
 };
 
 // S_OK with a decoder; kUnsupportedMethodResult for a method or properties

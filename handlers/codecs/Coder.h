@@ -28,6 +28,10 @@ enum class EMethod : UInt8 {
     Lzma,      // LZMA1 raw stream, 5 bytes of properties
     Lzma2,     // LZMA2 raw stream, 1 byte of properties
     Ppmd,      // PPMd variant H as 7z codes it, 5 bytes of properties (order, memory)
+    // Whole files: the stream of these methods is a file of their format from
+    // its first byte to its last, with the checks the format carries.
+    Xz,   // .xz: one or more streams, stream padding allowed
+    Zstd, // Zstandard: one or more frames, skippable frames allowed
 };
 
 // Whether more input follows what a step is given.
@@ -42,6 +46,7 @@ enum class EStatus : UInt8 {
     OutputFull, // CodeWhole only: the room ran out before the stream ended
     DataError,  // the input is not a valid stream of the method (decoders), or it ended inside one
     NoMemory,
+    Unsupported, // decoders: a valid stream that needs a feature or more memory than this decoder has
 };
 
 // The buffers of one step. The coder takes from the front of `in` and fills

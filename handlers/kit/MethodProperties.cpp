@@ -3,7 +3,9 @@
 
 #include "handlers/kit/PropertyValues.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <sched.h>
 
 bool PropertyNameIs(const wchar_t* name, std::wstring_view expected)
 {
@@ -69,4 +71,31 @@ std::optional<UInt64> PropGetSize(PROPVARIANT const& value)
     if (shift && number > (UINT64_MAX >> shift))
         return std::nullopt;
     return number << shift;
+}
+
+namespace {
+// More threads than this gain nothing and only cost memory.
+constexpr UInt64 kMaxThreads = 64;
+}
+
+std::optional<UInt32> PropGetThreads(PROPVARIANT const& value)
+{
+    if (auto const count = PropGetNumber(value)) {
+        if (*count == 0)
+            return std::nullopt;
+        return static_cast<UInt32>(std::min(*count, kMaxThreads));
+    }
+    auto const on = PropGetBool(value);
+    if (!on)
+        return std::nullopt;
+    return *on ? ProcessorCount() : 1;
+}
+
+UInt32 ProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<UInt32>(CPU_COUNT(&set));
+    return 1;
 }

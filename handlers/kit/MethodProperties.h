@@ -15,3 +15,8 @@ std::optional<UInt32> PropGetLevel(PROPVARIANT const& value);
 // A size in bytes: a number, or digits followed by B, K, M or G (powers of 1024;
 // case does not matter), as in "4194304B" or "64m".
 std::optional<UInt64> PropGetSize(PROPVARIANT const& value);
+// "mt": a thread count of 1 or more (more than 64 count as 64), or on (as
+// many threads as this process may run on processors) or off (one thread).
+std::optional<UInt32> PropGetThreads(PROPVARIANT const& value);
+// The processors this process may run on (at least 1).
+UInt32 ProcessorCount();

@@ -40,6 +40,8 @@ HRESULT CSingleStreamHandler::Open(ISeekReadStream* stream, const UInt64*, IOpen
         m_stream = stream;
         m_packedSize = length;
         m_info = std::move(info);
+        if (m_info.size)
+            m_size = m_info.size; // told by the format: nothing to measure
         return S_OK;
     });
 }

@@ -18,6 +18,8 @@
 struct CSingleStreamInfo {
     std::wstring name; // empty when the header stores none
     std::optional<FILETIME> writeTime;
+    // The decoded size, when the format tells it without decoding (an index).
+    std::optional<UInt64> size;
 };
 
 // What the encoder is told about the item it writes.

@@ -16,9 +16,12 @@ struct CTypeName {
 constexpr std::array kNameEndings = {
     CTypeName { "tar.gz", "gzip", "tgz" },   CTypeName { "tgz", "gzip", "tgz" },
     CTypeName { "tar.bz2", "bzip2", "tbz2" }, CTypeName { "tbz2", "bzip2", "tbz2" },
-    CTypeName { "tbz", "bzip2", "tbz2" },    CTypeName { "zip", "zip", "" },
+    CTypeName { "tbz", "bzip2", "tbz2" },    CTypeName { "tar.xz", "xz", "txz" },
+    CTypeName { "txz", "xz", "txz" },        CTypeName { "tar.zst", "zstd", "tzst" },
+    CTypeName { "tzst", "zstd", "tzst" },    CTypeName { "zip", "zip", "" },
     CTypeName { "7z", "7z", "" },            CTypeName { "tar", "tar", "" },
     CTypeName { "gz", "gzip", "" },          CTypeName { "bz2", "bzip2", "" },
+    CTypeName { "xz", "xz", "" },            CTypeName { "zst", "zstd", "" },
     // Read-only types: named so that writing one is refused rather than
     // making a zip under their name.
     CTypeName { "iso", "iso", "" },          CTypeName { "cpio", "cpio", "" },
@@ -70,7 +73,11 @@ std::string PackedTarArchiveName(std::string const& name, CArchiveTypeChoice con
         return name;
     std::string const lower = Lower(name);
     // "backup.tar" becomes "backup.tar.gz", anything else gets the short ending.
-    if (EndsWithExtension(lower, "tar"))
-        return name + (type.type == "gzip" ? ".gz" : ".bz2");
+    if (EndsWithExtension(lower, "tar")) {
+        for (CTypeName const& item : kNameEndings) {
+            if (item.type == type.type && item.packedTarExtension.empty())
+                return name + "." + std::string(item.ending);
+        }
+    }
     return name + "." + type.packedTarExtension;
 }

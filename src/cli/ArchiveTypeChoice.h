@@ -1,6 +1,6 @@
 // Archive types as users of kelbra-cli write them: the type a new archive's
 // name stands for when no -t is given, and the names of packed tars
-// ("tgz", "tar.bz2", ...) that the engine knows as its gzip or bzip2 format
+// ("tgz", "tar.bz2", "txz", ...) that the engine knows as its gzip, bzip2, xz or zstd format
 // with a tar inside.
 #pragma once
 
@@ -16,7 +16,8 @@ struct CArchiveTypeChoice {
 };
 
 // The type the archive name ends in: .zip, .7z, .tar, .tar.gz/.tgz,
-// .tar.bz2/.tbz2/.tbz, .gz, .bz2, and the read-only .iso, .cpio, .ar, .deb
+// .tar.bz2/.tbz2/.tbz, .tar.xz/.txz, .tar.zst/.tzst, .gz, .bz2, .xz, .zst, and
+// the read-only .iso, .cpio, .ar, .deb
 // (any letter case); nothing for other names.
 std::optional<CArchiveTypeChoice> TypeFromArchiveName(std::string_view name);
 

@@ -10,14 +10,15 @@ Commands:
   l  list archives
 
 Switches:
-  -t<type>        archive type for a, u, d: Zip, 7z, Tar, GZip, BZip2, and the
-                  packed tars tgz (tar.gz) and tbz2 (tar.bz2, tbz); without -t a
-                  new archive's name chooses: .zip .7z .tar .tar.gz .tgz .tar.bz2
-                  .tbz2 .tbz .gz .bz2, any other name makes a zip; .iso .cpio
-                  .ar .deb are read (l, t, e, x) but never written
+  -t<type>        archive type for a, u, d: Zip, 7z, Tar, GZip, BZip2, Xz, Zstd,
+                  and the packed tars tgz (tar.gz), tbz2 (tar.bz2, tbz), txz
+                  (tar.xz) and tzst (tar.zst); without -t a new archive's name
+                  chooses: .zip .7z .tar .tar.gz .tgz .tar.bz2 .tbz2 .tbz .tar.xz
+                  .txz .tar.zst .tzst .gz .bz2 .xz .zst, any other name makes a
+                  zip; .iso .cpio .ar .deb are read (l, t, e, x) but never written
   -o<folder>      output folder (e, x); '*' stands for the archive's name
   -p[<password>]  password; -p alone asks for it on the terminal
-  -m<name>=<value> method property, e.g. -mx=9, -mm=BZip2, -mem=AES256
+  -m<name>=<value> method property, e.g. -mx=9, -mm=BZip2, -mem=AES256, -mmt=2
   -r, -r-, -r0    recurse into folders: always, never, for wildcard names only
   -i[r]!<name>, -x[r]!<name>  include, exclude names (wildcards allowed;
                   r: also in every folder below)
@@ -40,6 +41,7 @@ Examples:
   kelbra-cli a -tzip backup.zip docs photos     make a zip of two folders
   kelbra-cli a backup.tar.gz -ttgz docs         make a gzip-packed tar
   kelbra-cli a backup.tbz2 docs                 the name chooses the type
+  kelbra-cli a -mx=9 -mmt=2 backup.tar.xz docs  xz-packed tar, 2 threads
   kelbra-cli a -psecret private.7z docs         make an encrypted 7z
   kelbra-cli u backup.zip docs                  add new and changed files
   kelbra-cli d backup.zip docs/old.txt          delete one item

@@ -93,7 +93,31 @@ INSTANTIATE_TEST_SUITE_P(
                         { "gzip", "-S", ".tgz", "backup.tar" },
                         { "mv", "backup.tar.tgz", "backup.tgz" } } },
         CMadeByCase { "python_tar_bz2", "backup.tar.bz2", { "python3" },
-                      { { "python3", "-c", kPythonTar, "backup.tar.bz2", "w:bz2" } } }),
+                      { { "python3", "-c", kPythonTar, "backup.tar.bz2", "w:bz2" } } },
+        // Two threads and small blocks: a stream of several blocks, each with the sizes in its header.
+        CMadeByCase { "tar_xz_T2_blocks", "backup.tar.xz", { "tar", "xz" },
+                      { { "tar", "-I", "xz -T2 --block-size=65536", "-cf", "backup.tar.xz", "d/one.txt", "d/two.txt" } } },
+        CMadeByCase { "bsdtar_txz", "backup.txz", { "bsdtar" },
+                      { { "bsdtar", "--xz", "-cf", "backup.txz", "d/one.txt", "d/two.txt" } } },
+        // Two streams, the second one multi-threaded, then stream padding.
+        CMadeByCase { "xz_streams_and_padding", "backup.tar.xz", { "tar", "xz", "sh" },
+                      { { "tar", "cf", "backup.tar", "d/one.txt", "d/two.txt" },
+                        { "sh", "-c",
+                          "head -c 100000 backup.tar | xz -1 > backup.tar.xz && "
+                          "tail -c +100001 backup.tar | xz -T2 --block-size=100000 --check=sha256 >> backup.tar.xz && "
+                          "printf '\\000\\000\\000\\000' >> backup.tar.xz" } } },
+        CMadeByCase { "tar_zstd_T0_long", "backup.tar.zst", { "tar", "zstd" },
+                      { { "tar", "-I", "zstd -T0 --long", "-cf", "backup.tar.zst", "d/one.txt", "d/two.txt" } } },
+        CMadeByCase { "bsdtar_tzst", "backup.tzst", { "bsdtar" },
+                      { { "bsdtar", "--zstd", "-cf", "backup.tzst", "d/one.txt", "d/two.txt" } } },
+        // Skippable frames first and between two frames, the second without a checksum.
+        CMadeByCase { "zstd_frames_and_skippable_frames", "backup.tar.zst", { "tar", "zstd", "sh" },
+                      { { "tar", "cf", "backup.tar", "d/one.txt", "d/two.txt" },
+                        { "sh", "-c",
+                          "printf '\\120\\052\\115\\030\\004\\000\\000\\000skip' > backup.tar.zst && "
+                          "head -c 100000 backup.tar | zstd -q -19 >> backup.tar.zst && "
+                          "printf '\\137\\052\\115\\030\\000\\000\\000\\000' >> backup.tar.zst && "
+                          "tail -c +100001 backup.tar | zstd -q --no-check >> backup.tar.zst" } } }),
     [](auto const& testInfo) { return std::string(testInfo.param.name); });
 
 // Damage done to a good archive's bytes.
@@ -150,6 +174,9 @@ TEST_P(CliDamagedArchive, TestAndExtractFailWithADataError)
 }
 
 std::vector<std::vector<std::string>> const kTarGz = { { "tar", "czf", "a.tar.gz", "d/one.txt", "d/two.txt" } };
+std::vector<std::vector<std::string>> const kTarXz = { { "tar", "cJf", "a.tar.xz", "d/one.txt", "d/two.txt" } };
+std::vector<std::vector<std::string>> const kTarZst
+    = { { "tar", "--zstd", "-cf", "a.tar.zst", "d/one.txt", "d/two.txt" } };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliDamagedArchive,
@@ -178,6 +205,21 @@ INSTANTIATE_TEST_SUITE_P(
                         { "truncate", "-s", "1124", "a.tar" },
                         { "gzip", "a.tar" } },
                       [](std::string&) {}, true },
+        CDamageCase { "tar_xz_flipped_byte", "a.tar.xz", { "tar", "xz" }, kTarXz,
+                      [](std::string& bytes) { FlipAt(bytes, bytes.size() * 6 / 10); } },
+        // The index and the stream footer.
+        CDamageCase { "tar_xz_cut_at_the_end", "a.tar.xz", { "tar", "xz" }, kTarXz,
+                      [](std::string& bytes) { bytes.resize(bytes.size() - 10); } },
+        CDamageCase { "tar_xz_garbage_after_the_stream", "a.tar.xz", { "tar", "xz" }, kTarXz,
+                      [](std::string& bytes) { bytes += "garbage!"; } },
+        CDamageCase { "tar_zst_flipped_byte", "a.tar.zst", { "tar", "zstd" }, kTarZst,
+                      [](std::string& bytes) { FlipAt(bytes, bytes.size() * 6 / 10); } },
+        CDamageCase { "tar_zst_wrong_checksum", "a.tar.zst", { "tar", "zstd" }, kTarZst,
+                      [](std::string& bytes) { FlipAt(bytes, bytes.size() - 2); } },
+        CDamageCase { "tar_zst_cut", "a.tar.zst", { "tar", "zstd" }, kTarZst,
+                      [](std::string& bytes) { bytes.resize(bytes.size() * 3 / 4); } },
+        CDamageCase { "tar_zst_garbage_after_the_frame", "a.tar.zst", { "tar", "zstd" }, kTarZst,
+                      [](std::string& bytes) { bytes += "garbage!"; } },
         CDamageCase { "tar_garbage_instead_of_second_header", "a.tar", { "tar" },
                       { { "tar", "cf", "a.tar", "d/one.txt", "d/two.txt" } },
                       [](std::string& bytes) { bytes.replace(1024, 9, "not a tar"); } }),

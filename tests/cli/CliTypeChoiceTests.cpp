@@ -21,6 +21,10 @@ std::string KindOf(std::string const& bytes)
         return "gzip";
     if (startsWith("BZh"))
         return "bzip2";
+    if (startsWith("\xFD" "7zXZ"))
+        return "xz";
+    if (startsWith("\x28\xB5\x2F\xFD"))
+        return "zstd";
     if (bytes.size() > 262 && bytes.compare(257, 5, "ustar") == 0)
         return "tar";
     return "unknown";
@@ -42,13 +46,14 @@ TEST_P(CliTypeFromName, AddWritesTheTypeTheNameSays)
     WriteFile(folder / "docs" / "a.txt", "alpha\n");
     WriteFile(folder / "docs" / "sub" / "b.txt", "beta\n");
     WriteFile(folder / "notes.txt", "a single file\n");
-    bool const single = c.kind == std::string("gzip") || c.kind == std::string("bzip2");
+    std::string const kind = c.kind;
+    bool const single = kind == "gzip" || kind == "bzip2" || kind == "xz" || kind == "zstd";
     std::string lowerName = c.written;
     for (char& letter : lowerName)
         letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     bool const packedTar = single
         && (lowerName.find(".tar.") != std::string::npos || lowerName.ends_with(".tgz") || lowerName.ends_with(".tbz2")
-            || lowerName.ends_with(".tbz"));
+            || lowerName.ends_with(".tbz") || lowerName.ends_with(".txz") || lowerName.ends_with(".tzst"));
     std::string const source = single && !packedTar ? "notes.txt" : "docs";
 
     std::vector<std::string> words = { "a", "-bd" };
@@ -94,13 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
                       CNameCase { "backup.tbz", "backup.tbz", "bzip2", { "tar", "-tjf", "ARCHIVE" } },
                       CNameCase { "notes.txt.gz", "notes.txt.gz", "gzip", { "gzip", "-dc", "ARCHIVE" } },
                       CNameCase { "notes.txt.bz2", "notes.txt.bz2", "bzip2", { "bzip2", "-dc", "ARCHIVE" } },
+                      CNameCase { "backup.tar.xz", "backup.tar.xz", "xz", { "tar", "-tJf", "ARCHIVE" } },
+                      CNameCase { "backup.TXZ", "backup.TXZ", "xz", { "bsdtar", "-tf", "ARCHIVE" } },
+                      CNameCase { "backup.tar.zst", "backup.tar.zst", "zstd", { "tar", "--zstd", "-tf", "ARCHIVE" } },
+                      CNameCase { "backup.tzst", "backup.tzst", "zstd", { "bsdtar", "-tf", "ARCHIVE" } },
+                      CNameCase { "notes.txt.xz", "notes.txt.xz", "xz", { "xz", "-dc", "ARCHIVE" } },
+                      CNameCase { "notes.txt.zst", "notes.txt.zst", "zstd", { "zstd", "-dcq", "ARCHIVE" } },
                       // Other names stay zip, kept as typed.
                       CNameCase { "backup.data", "backup.data", "zip", { "unzip", "-l", "ARCHIVE" } },
                       CNameCase { "backup", "backup.zip", "zip", { "unzip", "-l", "ARCHIVE" } },
                       // The packed tar type names given with -t.
                       CNameCase { "-ttgz backup", "backup.tgz", "gzip", { "tar", "-tzf", "ARCHIVE" } },
                       CNameCase { "-ttar.gz backup.tar", "backup.tar.gz", "gzip", { "tar", "-tzf", "ARCHIVE" } },
-                      CNameCase { "-ttbz2 backup.tar.bz2", "backup.tar.bz2", "bzip2", { "tar", "-tjf", "ARCHIVE" } }),
+                      CNameCase { "-ttbz2 backup.tar.bz2", "backup.tar.bz2", "bzip2", { "tar", "-tjf", "ARCHIVE" } },
+                      CNameCase { "-ttxz backup.tar", "backup.tar.xz", "xz", { "tar", "-tJf", "ARCHIVE" } },
+                      CNameCase { "-ttar.zst backup", "backup.tzst", "zstd", { "tar", "--zstd", "-tf", "ARCHIVE" } },
+                      // A plain type keeps the name as typed.
+                      CNameCase { "-txz notes.txt.xz", "notes.txt.xz", "xz", { "xz", "-dc", "ARCHIVE" } }),
     [](auto const& testInfo) {
         std::string name = testInfo.param.name; // as typed: unique
         for (char& c : name)
@@ -155,6 +170,7 @@ TEST(CliHelp, EveryExampleRunsAsWritten)
     // What the examples promise is there.
     EXPECT_EQ(KindOf(ReadFile(folder / "backup.tar.gz")), "gzip");
     EXPECT_EQ(KindOf(ReadFile(folder / "backup.tbz2")), "bzip2");
+    EXPECT_EQ(KindOf(ReadFile(folder / "backup.tar.xz")), "xz");
     EXPECT_EQ(ReadFile(folder / "restored" / "docs" / "readme.txt"), "read me\n");
     EXPECT_FALSE(fs::exists(folder / "restored" / "docs" / "old.txt"));
     EXPECT_EQ(ReadFile(folder / "readme.txt"), "read me\n");

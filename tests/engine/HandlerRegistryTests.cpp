@@ -83,6 +83,7 @@ TEST(FormatListTest, ReadsTheBuildsHandlerLibraries)
         { L"Zip", 0x01, L"zip", true },   { L"Tar", 0x02, L"tar", true },  { L"GZip", 0x03, L"gz", true },
         { L"BZip2", 0x04, L"bz2", true }, { L"7z", 0x05, L"7z", true },    { L"Split", 0x06, L"001", false },
         { L"Iso", 0x10, L"iso", false },  { L"Cpio", 0x11, L"cpio", false }, { L"Ar", 0x12, L"ar", false },
+        { L"Xz", 0x07, L"xz", true },     { L"Zstd", 0x08, L"zst", true },
     };
     for (auto const& row : expected) {
         int const index = FindFormatByName(formats, row.name);

@@ -43,6 +43,18 @@ CEncoderSettings X86Filtered(CEncoderSettings settings)
     return settings;
 }
 
+CEncoderSettings Threaded(CEncoderSettings settings, UInt32 threads)
+{
+    settings.threads = threads;
+    return settings;
+}
+
+// Methods whose stream is a whole file: nothing may follow it.
+bool IsWholeFile(EMethod method)
+{
+    return method == EMethod::Xz || method == EMethod::Zstd;
+}
+
 std::vector<CMethodCase> const kMethods = {
     { "Copy", EMethod::Copy, Settings(5) },
     { "Deflate", EMethod::Deflate, Settings(5) },
@@ -54,6 +66,10 @@ std::vector<CMethodCase> const kMethods = {
     { "Lzma2", EMethod::Lzma2, Settings(3, 1u << 20, 64) },
     // The model memory as the dictionary, the model order as the word size.
     { "Ppmd", EMethod::Ppmd, Settings(5, 1u << 20, 6) },
+    { "Xz", EMethod::Xz, Settings(1) },
+    { "XzThreads", EMethod::Xz, Threaded(Settings(1), 2) },
+    { "Zstd", EMethod::Zstd, Settings(3) },
+    { "ZstdWorkers", EMethod::Zstd, Threaded(Settings(3), 2) },
 };
 
 // Text, noise and long runs: every coder's literal, match and stored paths.
@@ -303,6 +319,10 @@ TEST(CodecTest, DecodersReadWhatIndependentEncodersWrite)
     CEncoded const lzma { Bytes(alone.begin() + 13, alone.end()), Bytes(alone.begin(), alone.begin() + 5) };
     EXPECT_EQ(DecodeThroughSource(EMethod::Lzma, lzma, data.size()), data);
     EXPECT_EQ(DecodeWhole(EMethod::Lzma, lzma, data.size()), data);
+    CEncoded const xz { RunFilter({ "xz", "-c", "-1" }, data), {} };
+    EXPECT_EQ(DecodeThroughSource(EMethod::Xz, xz, data.size()), data);
+    CEncoded const zstd { RunFilter({ "zstd", "-c", "-q", "-5" }, data), {} };
+    EXPECT_EQ(DecodeThroughSource(EMethod::Zstd, zstd, data.size()), data);
 }
 
 TEST(CodecTest, IndependentDecodersReadWhatWeWrite)
@@ -333,6 +353,12 @@ TEST(CodecTest, IndependentDecodersReadWhatWeWrite)
             EXPECT_EQ(RunFilter({ "xz", "-dc", "--format=lzma" }, file), data);
             break;
         }
+        case EMethod::Xz:
+            EXPECT_EQ(RunFilter({ "xz", "-dc" }, encoded.stream), data);
+            break;
+        case EMethod::Zstd:
+            EXPECT_EQ(RunFilter({ "zstd", "-dc", "-q" }, encoded.stream), data);
+            break;
         default:
             break; // Copy is itself; Deflate64 is read by unzip in its own tests
         }
@@ -441,6 +467,11 @@ TEST(CodecTest, DecodersLeaveWhatFollowsTheirStream)
         for (std::size_t outStep : { data.size() + 100, std::size_t(7) }) {
             auto decoder = MakeDecoder(method.method, encoded.properties, data.size());
             CStepResult const result = CodeInSteps(*decoder, encoded.stream, 4096, outStep);
+            if (IsWholeFile(method.method)) {
+                // The file ends with its last stream or frame: bytes after it are damage.
+                EXPECT_EQ(result.status, EStatus::DataError);
+                continue;
+            }
             EXPECT_EQ(result.status, EStatus::End);
             EXPECT_EQ(result.inputLeft + decoder->BytesReadPastEnd(), trailer.size());
             EXPECT_LE(decoder->BytesReadPastEnd(), 8u);
@@ -509,6 +540,9 @@ TEST(CodecTest, PropertiesAndSettingsOutsideTheFormatAreRefused)
         { "LZMA matches stop at 273 bytes", EMethod::Lzma2, Settings(5, {}, 274) },
         { "the x86 converter runs only in front of LZMA", EMethod::Deflate, X86Filtered(Settings(5)) },
         { "the x86 converter runs only in front of LZMA", EMethod::Ppmd, X86Filtered(Settings(5)) },
+        { "an xz preset sets its own dictionary", EMethod::Xz, Settings(5, 1u << 20) },
+        { "zstd cannot store", EMethod::Zstd, Settings(0) },
+        { "zstd levels stop at 9 of the program's scale", EMethod::Zstd, Settings(10) },
     };
     for (CEncoderCase const& test : encoders) {
         std::unique_ptr<CCoder> encoder;

@@ -14,6 +14,8 @@ std::vector<CFormatCase> const kFormats = {
     { "tree.zip", "Zip", { "zip", "-qr", "../tree.zip", "." } },
     { "tree.7z", "7z", { "bsdtar", "--format", "7zip", "-cf", "../tree.7z", "." } },
     { "tree.tar.gz", "Tar", { "tar", "-czf", "../tree.tar.gz", "." } },
+    { "tree.tar.xz", "Tar", { "tar", "-cJf", "../tree.tar.xz", "." } },
+    { "tree.tar.zst", "Tar", { "tar", "--zstd", "-cf", "../tree.tar.zst", "." } },
 };
 
 namespace {

@@ -21,7 +21,8 @@ struct CFormatCase {
     std::vector<std::string> create; // tool command run in the source folder
 };
 
-// A zip, a 7z and a tar.gz of the fixture tree, made by zip, bsdtar and tar.
+// A zip, a 7z, a tar.gz, a tar.xz and a tar.zst of the fixture tree, made by
+// zip, bsdtar and tar.
 extern std::vector<CFormatCase> const kFormats;
 
 // The names an archive lists, as bsdtar prints them, without "./" and a final '/'.
