@@ -13,6 +13,8 @@ namespace {
 // Buffer size of the pump and of the coder streams: large enough that the
 // per-step overhead of the libraries disappears, small enough for the caches.
 constexpr std::size_t kChunkSize = 256u << 10;
+// Input read at once by EncodeStream: threaded encoders want large pieces.
+constexpr std::size_t kEncodeInputSize = 1u << 20;
 }
 
 HRESULT ResultOf(EStatus status)
@@ -206,6 +208,26 @@ HRESULT CEncodingSink::Finish()
         return S_OK;
     m_finished = true;
     return Step(nullptr, 0, EInput::End);
+}
+
+HRESULT EncodeStream(std::unique_ptr<CCoder> encoder, IReadStream* input, IWriteStream* output,
+                     std::function<HRESULT(UInt64 inputBytes)> const& progress)
+{
+    CWriteStreamSink sink(output);
+    CEncodingSink encoded(sink, std::move(encoder));
+    std::vector<UInt8> in(kEncodeInputSize);
+    UInt64 consumed = 0;
+    for (;;) {
+        std::size_t got = 0;
+        RINOK(ReadFully(input, in.data(), in.size(), &got));
+        if (got == 0)
+            break;
+        consumed += got;
+        RINOK(encoded.Write(in.data(), got));
+        if (progress)
+            RINOK(progress(consumed));
+    }
+    return encoded.Finish();
 }
 
 }

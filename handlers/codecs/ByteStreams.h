@@ -9,6 +9,7 @@
 #include "handlers/codecs/Coder.h"
 #include "platform/base/HResult.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,6 +106,12 @@ private:
     bool m_inputEnded { false };
     bool m_done { false };
 };
+
+// Encodes everything `input` gives into `output` and ends the stream; after
+// each piece `progress` (when given) is told the input bytes taken so far, and
+// a failure it returns stops the encoding.
+HRESULT EncodeStream(std::unique_ptr<CCoder> encoder, IReadStream* input, IWriteStream* output,
+                     std::function<HRESULT(UInt64 inputBytes)> const& progress);
 
 // Encodes what is written to it into another sink. Finish() ends the stream;
 // without it the output is incomplete.

@@ -1,6 +1,7 @@
 // LZMA and LZMA2 coding over liblzma.
 #include "handlers/codecs/lzma/LzmaCoder.h"
 
+#include "handlers/codecs/lzma/LzmaStep.h"
 #include "handlers/kit/ItemErrors.h"
 
 #include <algorithm>
@@ -49,21 +50,6 @@ UInt8 Lzma2DictionaryByte(UInt32 size)
             return static_cast<UInt8>(byte);
     }
     return kMaxLzma2DictionaryByte;
-}
-
-EStatus StatusOf(lzma_ret status)
-{
-    switch (status) {
-    case LZMA_OK:
-        return EStatus::Ok;
-    case LZMA_STREAM_END:
-        return EStatus::End;
-    case LZMA_MEM_ERROR:
-    case LZMA_MEMLIMIT_ERROR:
-        return EStatus::NoMemory;
-    default:
-        return EStatus::DataError;
-    }
 }
 
 }
@@ -161,22 +147,7 @@ EStatus CLzmaCoder::Code(CCodeBuffers& buffers, EInput input)
 {
     if (m_ended)
         return EStatus::End;
-    m_stream.next_in = buffers.in;
-    m_stream.avail_in = buffers.inSize;
-    m_stream.next_out = buffers.out;
-    m_stream.avail_out = buffers.outSize;
-    lzma_ret const status = lzma_code(&m_stream, input == EInput::End ? LZMA_FINISH : LZMA_RUN);
-    std::size_t const used = buffers.inSize - m_stream.avail_in;
-    std::size_t const produced = buffers.outSize - m_stream.avail_out;
-    buffers.Take(used);
-    buffers.Give(produced);
-    if (status == LZMA_BUF_ERROR)
-        // No progress possible: fine while more input may come, else cut short.
-        return input == EInput::End ? EStatus::DataError : EStatus::Ok;
-    if (status == LZMA_OK && m_role == ERole::Decoder && input == EInput::End && used == 0 && produced == 0
-        && buffers.outSize != 0)
-        return EStatus::DataError;
-    EStatus const result = StatusOf(status);
+    EStatus const result = CodeLzmaStep(m_stream, buffers, input, m_role == ERole::Decoder);
     if (result == EStatus::End)
         m_ended = true;
     return result;

@@ -1,6 +1,7 @@
 // .xz files coded with liblzma's stream coders.
 #include "handlers/codecs/xz/XzCoder.h"
 
+#include "handlers/codecs/lzma/LzmaStep.h"
 #include "handlers/kit/ItemErrors.h"
 
 #include <algorithm>
@@ -119,35 +120,10 @@ EStatus CXzCoder::Code(CCodeBuffers& buffers, EInput input)
 {
     if (m_ended)
         return EStatus::End;
-    m_stream.next_in = buffers.in;
-    m_stream.avail_in = buffers.inSize;
-    m_stream.next_out = buffers.out;
-    m_stream.avail_out = buffers.outSize;
-    lzma_ret const status = lzma_code(&m_stream, input == EInput::End ? LZMA_FINISH : LZMA_RUN);
-    std::size_t const used = buffers.inSize - m_stream.avail_in;
-    std::size_t const produced = buffers.outSize - m_stream.avail_out;
-    buffers.Take(used);
-    buffers.Give(produced);
-    switch (status) {
-    case LZMA_OK:
-        if (m_role == ERole::Decoder && input == EInput::End && used == 0 && produced == 0 && buffers.outSize != 0)
-            return EStatus::DataError; // cut short
-        return EStatus::Ok;
-    case LZMA_STREAM_END:
+    EStatus const result = CodeLzmaStep(m_stream, buffers, input, m_role == ERole::Decoder);
+    if (result == EStatus::End)
         m_ended = true;
-        return EStatus::End;
-    case LZMA_BUF_ERROR:
-        // No progress possible: fine while more input may come, else cut short.
-        return input == EInput::End ? EStatus::DataError : EStatus::Ok;
-    case LZMA_MEM_ERROR:
-        return EStatus::NoMemory;
-    case LZMA_UNSUPPORTED_CHECK: // a check type this liblzma cannot compute
-    case LZMA_MEMLIMIT_ERROR:    // a dictionary beyond what a decoder may allocate
-    case LZMA_OPTIONS_ERROR:     // a filter or format version liblzma does not know
-        return EStatus::Unsupported;
-    default:
-        return EStatus::DataError;
-    }
+    return result;
 }
 
 std::size_t CXzCoder::OutputBound(std::size_t inSize) const

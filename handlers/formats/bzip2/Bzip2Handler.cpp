@@ -9,11 +9,9 @@
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/StreamUtils.h"
 
-#include <vector>
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
 constexpr UInt8 kBzip2Signature[] = { 'B', 'Z', 'h' };
 constexpr UInt64 kBlockUnit = 100000;
 constexpr int kMaxBlockSize = 9;
@@ -71,20 +69,7 @@ HRESULT CBzip2Handler::Encode(IReadStream* input, IWriteStream* output, CEncodeI
     settings.dictionary = static_cast<UInt32>(m_blockSize * kBlockUnit);
     std::unique_ptr<Codec::CCoder> encoder;
     RINOK(Codec::CreateEncoder(Codec::EMethod::BZip2, settings, encoder));
-    Codec::CWriteStreamSink sink(output);
-    Codec::CEncodingSink encoded(sink, std::move(encoder));
-    std::vector<UInt8> in(kChunk);
-    UInt64 consumed = 0;
-    for (;;) {
-        std::size_t got = 0;
-        RINOK(ReadFully(input, in.data(), in.size(), &got));
-        if (got == 0)
-            break;
-        consumed += got;
-        RINOK(encoded.Write(in.data(), got));
-        RINOK(progress(consumed));
-    }
-    return encoded.Finish();
+    return Codec::EncodeStream(std::move(encoder), input, output, progress);
 }
 
 namespace {

@@ -9,11 +9,9 @@
 #include "handlers/kit/StreamUtils.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
 constexpr std::size_t kMaxStartSize = 16;
 // A file may make a decoder allocate this much for its dictionary or window:
 // as much as xz's largest presets and zstd's long mode need, with room to spare.
@@ -92,18 +90,5 @@ HRESULT CWholeFileHandler::Encode(IReadStream* input, IWriteStream* output, CEnc
     settings.threads = m_threads.value_or(ProcessorCount());
     std::unique_ptr<Codec::CCoder> encoder;
     RINOK(Codec::CreateEncoder(m_format.method, settings, encoder));
-    Codec::CWriteStreamSink sink(output);
-    Codec::CEncodingSink encoded(sink, std::move(encoder));
-    std::vector<UInt8> in(kChunk);
-    UInt64 consumed = 0;
-    for (;;) {
-        std::size_t got = 0;
-        RINOK(ReadFully(input, in.data(), in.size(), &got));
-        if (got == 0)
-            break;
-        consumed += got;
-        RINOK(encoded.Write(in.data(), got));
-        RINOK(progress(consumed));
-    }
-    return encoded.Finish();
+    return Codec::EncodeStream(std::move(encoder), input, output, progress);
 }

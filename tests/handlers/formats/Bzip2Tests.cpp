@@ -12,7 +12,6 @@ namespace {
 class Bzip2Test : public ::testing::Test {
 protected:
     CFormatLibrary m_bzip2 { "BZip2" };
-    CFormatLibrary m_tar { "Tar" };
 
     Bytes Compress(Bytes const& data, std::vector<std::pair<std::wstring, std::wstring>> const& properties = {})
     {
@@ -163,27 +162,6 @@ TEST_F(Bzip2Test, PackedTarOpensThroughTheItemStreamAndUpdateKeepsBytes)
     WriteFileBytes(folder / "src" / "a.txt", TextBytes("inside tar.bz2"));
     WriteFileBytes(folder / "src" / "b.bin", PatternBytes(90000));
     ASSERT_EQ(RunTool({ "tar", "-cjf", "../backup.tar.bz2", "a.txt", "b.bin" }, folder / "src").exitCode, 0);
-    Bytes const archive = ReadFileBytes(folder / "backup.tar.bz2");
-
-    CComPtr<IArchiveReader> outer;
-    ASSERT_EQ(OpenBytes(m_bzip2, archive, outer), S_OK);
-    CComPtr<ISeekReadStream> seekable = SeekableItemStream(outer, 0);
-    ASSERT_TRUE(seekable);
-    CComPtr<IArchiveReader> inner;
-    ASSERT_EQ(OpenStream(m_tar, seekable, inner), S_OK);
-    auto const items = ListItems(inner);
-    ASSERT_EQ(items.size(), 2u);
-    CExtractRun const run = ExtractToMemory(inner);
-    ASSERT_EQ(run.result, S_OK);
-    EXPECT_TRUE(run.items.at(FindItem(items, L"a.txt")).data == TextBytes("inside tar.bz2"));
-    EXPECT_TRUE(run.items.at(FindItem(items, L"b.bin")).data == ReadFileBytes(folder / "src" / "b.bin"));
-
-    CComPtr<IArchiveWriter> writer;
-    ASSERT_EQ(outer->QueryInterface(IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out())), S_OK);
-    CUpdateEntry keep;
-    keep.newData = keep.newProperties = false;
-    keep.archiveIndex = 0;
-    CUpdateRun const kept = UpdateToMemory(writer, { keep }, outer);
-    ASSERT_EQ(kept.result, S_OK);
-    EXPECT_TRUE(kept.archive == archive);
+    ExpectPackedTarRoundTrip(m_bzip2, ReadFileBytes(folder / "backup.tar.bz2"),
+                             { { L"a.txt", TextBytes("inside tar.bz2") }, { L"b.bin", PatternBytes(90000) } });
 }

@@ -6,6 +6,8 @@
 #include "handlers/kit/PropertyValues.h"
 #include "handlers/kit/UnixTime.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -323,4 +325,34 @@ CComPtr<ISeekReadStream> SeekableItemStream(IArchiveReader* reader, UInt32 index
         || stream->QueryInterface(ISeekReadStream::kInterfaceId, reinterpret_cast<void**>(seekable.Out())) != S_OK)
         return {};
     return seekable;
+}
+
+void ExpectPackedTarRoundTrip(CFormatLibrary const& outer, Bytes const& archive,
+                              std::map<std::wstring, Bytes> const& files)
+{
+    CComPtr<IArchiveReader> reader;
+    ASSERT_EQ(OpenBytes(outer, archive, reader), S_OK);
+    CComPtr<ISeekReadStream> seekable = SeekableItemStream(reader, 0);
+    ASSERT_TRUE(seekable);
+    CFormatLibrary const tar("Tar");
+    CComPtr<IArchiveReader> inner;
+    ASSERT_EQ(OpenStream(tar, seekable, inner), S_OK);
+    auto const items = ListItems(inner);
+    ASSERT_EQ(items.size(), files.size());
+    CExtractRun const run = ExtractToMemory(inner);
+    ASSERT_EQ(run.result, S_OK);
+    for (auto const& [path, bytes] : files) {
+        int const index = FindItem(items, path);
+        ASSERT_GE(index, 0);
+        EXPECT_TRUE(run.items.at(static_cast<UInt32>(index)).data == bytes);
+    }
+
+    CComPtr<IArchiveWriter> writer;
+    ASSERT_EQ(reader->QueryInterface(IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out())), S_OK);
+    CUpdateEntry keep;
+    keep.newData = keep.newProperties = false;
+    keep.archiveIndex = 0;
+    CUpdateRun const kept = UpdateToMemory(writer, { keep }, reader);
+    ASSERT_EQ(kept.result, S_OK);
+    EXPECT_TRUE(kept.archive == archive);
 }

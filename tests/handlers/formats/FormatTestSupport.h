@@ -152,3 +152,9 @@ Bytes Concatenate(std::vector<Bytes> const& parts);
 // The stream of item `index` from the reader's IItemStreamSource, as the seekable
 // stream the program opens an inner archive from; null when any step fails.
 CComPtr<ISeekReadStream> SeekableItemStream(IArchiveReader* reader, UInt32 index);
+
+// A packed tar read by the `outer` format: the tar inside opens through the
+// item stream and holds exactly `files` (path, bytes), and an update that
+// keeps the item writes the archive back byte for byte.
+void ExpectPackedTarRoundTrip(CFormatLibrary const& outer, Bytes const& archive,
+                              std::map<std::wstring, Bytes> const& files);

@@ -34,7 +34,6 @@ class WholeFileTest : public ::testing::TestWithParam<CWholeFileCase> {
 protected:
     CWholeFileCase const& Format() const { return GetParam(); }
     CFormatLibrary m_library { GetParam().library };
-    CFormatLibrary m_tar { "Tar" };
 
     Bytes Compress(Bytes const& data, Properties const& properties = {})
     {
@@ -307,32 +306,11 @@ TEST_P(WholeFileTest, PackedTarOpensThroughTheItemStreamAndUpdateKeepsBytes)
     fs::create_directories(folder / "src");
     WriteFileBytes(folder / "src" / "a.txt", TextBytes("inside a packed tar"));
     WriteFileBytes(folder / "src" / "b.bin", PatternBytes(300000));
-    std::string const name = std::string("../backup.tar.") + Format().extension;
+    std::string const name = std::string("backup.tar.") + Format().extension;
     std::string const compressor = std::string(Format().tool) + " -T2";
-    ASSERT_EQ(RunTool({ "tar", "-I", compressor, "-cf", name, "a.txt", "b.bin" }, folder / "src").exitCode, 0);
-    Bytes const archive = ReadFileBytes(folder / name.substr(3));
-
-    CComPtr<IArchiveReader> outer;
-    ASSERT_EQ(OpenBytes(m_library, archive, outer), S_OK);
-    CComPtr<ISeekReadStream> seekable = SeekableItemStream(outer, 0);
-    ASSERT_TRUE(seekable);
-    CComPtr<IArchiveReader> inner;
-    ASSERT_EQ(OpenStream(m_tar, seekable, inner), S_OK);
-    auto const items = ListItems(inner);
-    ASSERT_EQ(items.size(), 2u);
-    CExtractRun const run = ExtractToMemory(inner);
-    ASSERT_EQ(run.result, S_OK);
-    EXPECT_TRUE(run.items.at(FindItem(items, L"a.txt")).data == TextBytes("inside a packed tar"));
-    EXPECT_TRUE(run.items.at(FindItem(items, L"b.bin")).data == ReadFileBytes(folder / "src" / "b.bin"));
-
-    CComPtr<IArchiveWriter> writer;
-    ASSERT_EQ(outer->QueryInterface(IArchiveWriter::kInterfaceId, reinterpret_cast<void**>(writer.Out())), S_OK);
-    CUpdateEntry keep;
-    keep.newData = keep.newProperties = false;
-    keep.archiveIndex = 0;
-    CUpdateRun const kept = UpdateToMemory(writer, { keep }, outer);
-    ASSERT_EQ(kept.result, S_OK);
-    EXPECT_TRUE(kept.archive == archive);
+    ASSERT_EQ(RunTool({ "tar", "-I", compressor, "-cf", "../" + name, "a.txt", "b.bin" }, folder / "src").exitCode, 0);
+    ExpectPackedTarRoundTrip(m_library, ReadFileBytes(folder / name),
+                             { { L"a.txt", TextBytes("inside a packed tar") }, { L"b.bin", PatternBytes(300000) } });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WholeFileTest, ::testing::Values(kXz, kZstd),
