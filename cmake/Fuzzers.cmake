@@ -19,9 +19,14 @@ if(KELBRA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kelbra_add_fuzzer(name SOURCES ... [DEPS ...] CORPUS dir)
+# kelbra_add_fuzzer(name SOURCES ... [DEPS ...] CORPUS dir [MALLOC_LIMIT_MB n])
+# MALLOC_LIMIT_MB raises the size of a single allocation libFuzzer reports as
+# running out of memory; the limit on memory actually in use stays at 2 GiB.
 function(kelbra_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MALLOC_LIMIT_MB" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MALLOC_LIMIT_MB)
+    set(ARG_MALLOC_LIMIT_MB 2048)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kelbra_warnings)
@@ -32,6 +37,7 @@ function(kelbra_add_fuzzer name)
     add_test(NAME ${name}
              COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS}
                      -DWORK=${work} -DSECONDS=${KELBRA_FUZZ_SECONDS}
+                     -DMALLOC_LIMIT_MB=${ARG_MALLOC_LIMIT_MB}
                      -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
     set_tests_properties(${name} PROPERTIES LABELS fuzz)
   else()

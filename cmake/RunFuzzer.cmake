@@ -9,6 +9,7 @@ if(seeds)
   file(COPY ${seeds} DESTINATION ${WORK})
 endif()
 execute_process(COMMAND ${FUZZER} -seed=1 -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
+                        -malloc_limit_mb=${MALLOC_LIMIT_MB}
                         -print_final_stats=1 ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
